@@ -1,0 +1,567 @@
+#include "engine/engine.h"
+#include "engine/log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace eng {
+
+Engine::Engine() {
+    null_canvas_.keep = false;
+    RoomDef none;
+    none.name = "(none)";
+    rooms_[none.name] = none;
+    room_ = &rooms_[none.name];
+}
+
+Engine::~Engine() {
+    // no destroy events at shutdown, as at a room change
+    instances_.clear();
+    graveyard_.clear();
+}
+
+void Engine::seed(uint64_t s, bool explicit_seed) {
+    random_.seed_with(s);
+    random_.set_run_seeded(explicit_seed);
+    particles_.reseed(s ^ 0xa5a5a5a5ULL);
+}
+
+void Engine::add_room(RoomDef r) {
+    std::string n = r.name;
+    rooms_[n] = std::move(r);
+}
+
+const RoomDef* Engine::find_room(const std::string& name) const {
+    auto it = rooms_.find(name);
+    return it == rooms_.end() ? nullptr : &it->second;
+}
+
+void Engine::add_path(Path p) {
+    std::string n = p.name;
+    paths_[n] = std::move(p);
+}
+
+const Path* Engine::find_path(const std::string& name) const {
+    auto it = paths_.find(name);
+    return it == paths_.end() ? nullptr : &it->second;
+}
+
+void Engine::goto_room(const std::string& name) {
+    if (!find_room(name)) {
+        debug_log("goto_room: unknown room " + name);
+        return;
+    }
+    pending_room_ = name;
+}
+
+void Engine::start(const std::string& room) {
+    if (!find_room(room)) throw std::runtime_error("unknown room " + room);
+    steps_ = 0;
+    build_room(room);
+}
+
+// ---------------------------------------------------------------- instances
+
+Instance* Engine::create(const Kind* k, double x, double y) {
+    if (!k) throw std::runtime_error("create: kind not registered");
+    auto obj = k->make();
+    Instance* i = obj.get();
+    i->engine_ = this;
+    i->kind = k;
+    i->id = next_id_++;
+    i->x = i->xstart = i->xprevious = x;
+    i->y = i->ystart = i->yprevious = y;
+    i->depth = k->info.depth;
+    i->visible = k->info.visible;
+    i->persistent = k->info.persistent;
+    if (!k->info.sprite.empty()) i->sprite_index = SpriteStore::get().require(k->info.sprite);
+    instances_.push_back(std::move(obj));
+    by_id_[i->id] = i;
+    dirty_ = true;
+    i->create();
+    if (i->alive_) {
+        Box b = bbox(*i, i->x, i->y);
+        double W = room_->width, H = room_->height;
+        if (b.empty) b = {i->x, i->y, i->x, i->y, false};
+        i->was_outside_ = b.r <= 0 || b.l >= W || b.b <= 0 || b.t >= H;
+        i->was_crossing_ = i->was_outside_ || b.l < 0 || b.r > W || b.t < 0 || b.b > H;
+    }
+    return i;
+}
+
+Instance* Engine::find(Id id) const {
+    if (id == kNone) return nullptr;
+    auto it = by_id_.find(id);
+    return it != by_id_.end() && it->second->alive_ ? it->second : nullptr;
+}
+
+std::vector<Instance*> Engine::all(const Kind* k) const {
+    std::vector<Instance*> v;
+    if (!k) return v;
+    for (const auto& p : instances_)
+        if (p->alive_ && p->kind->is_a(k)) v.push_back(p.get());
+    return v;
+}
+
+Instance* Engine::first(const Kind* k) const {
+    if (!k) return nullptr;
+    for (const auto& p : instances_)
+        if (p->alive_ && p->kind->is_a(k)) return p.get();
+    return nullptr;
+}
+
+int Engine::count(const Kind* k) const {
+    if (!k) return 0;
+    int n = 0;
+    for (const auto& p : instances_)
+        if (p->alive_ && p->kind->is_a(k)) ++n;
+    return n;
+}
+
+size_t Engine::instance_count() const {
+    size_t n = 0;
+    for (const auto& p : instances_)
+        if (p->alive_) ++n;
+    return n;
+}
+
+Instance* Engine::nearest(const Kind* k, double x, double y, const Instance* exclude) const {
+    Instance* best = nullptr;
+    double bd = 0;
+    if (!k) return nullptr;
+    for (const auto& p : instances_) {
+        if (!p->alive_ || p.get() == exclude || !p->kind->is_a(k)) continue;
+        double d = point_distance(x, y, p->x, p->y);
+        if (!best || d < bd) { best = p.get(); bd = d; }
+    }
+    return best;
+}
+
+Instance* Engine::furthest(const Kind* k, double x, double y, const Instance* exclude) const {
+    Instance* best = nullptr;
+    double bd = 0;
+    if (!k) return nullptr;
+    for (const auto& p : instances_) {
+        if (!p->alive_ || p.get() == exclude || !p->kind->is_a(k)) continue;
+        double d = point_distance(x, y, p->x, p->y);
+        if (!best || d > bd) { best = p.get(); bd = d; }
+    }
+    return best;
+}
+
+void Engine::destroy(Instance* i) {
+    if (!i || !i->alive_) return;
+    i->alive_ = false;
+    dirty_ = true;
+    i->destroy();
+}
+
+void Engine::destroy_all(const Kind* k) {
+    for (Instance* i : all(k)) destroy(i);
+}
+
+Instance* Engine::change(Instance* i, const Kind* to, bool run_events) {
+    if (!i || !i->alive_ || !to) return i;
+    if (run_events) i->destroy();
+    if (!i->alive_) return i;
+    auto obj = to->make();
+    Instance* n = obj.get();
+    // keep the built-in state: position, speeds, drawing, timers, path
+    n->engine_ = this;
+    n->id = i->id;
+    n->kind = to;
+    n->x = i->x; n->y = i->y; n->xstart = i->xstart; n->ystart = i->ystart;
+    n->xprevious = i->xprevious; n->yprevious = i->yprevious;
+    n->hspeed = i->hspeed; n->vspeed = i->vspeed;
+    n->gravity = i->gravity; n->gravity_direction = i->gravity_direction; n->friction = i->friction;
+    n->sprite_index = to->info.sprite.empty() ? i->sprite_index : SpriteStore::get().require(to->info.sprite);
+    n->mask_index = i->mask_index;
+    n->image_index = i->image_index; n->image_speed = i->image_speed;
+    n->image_xscale = i->image_xscale; n->image_yscale = i->image_yscale;
+    n->image_angle = i->image_angle; n->image_alpha = i->image_alpha; n->image_blend = i->image_blend;
+    n->visible = i->visible; n->persistent = i->persistent; n->depth = to->info.depth;
+    n->was_outside_ = i->was_outside_; n->was_crossing_ = i->was_crossing_; n->pointer_in_ = i->pointer_in_;
+    n->timers_ = i->timers_;
+    n->path_ = i->path_; n->path_pos_ = i->path_pos_; n->path_speed_ = i->path_speed_;
+    n->path_x0_ = i->path_x0_; n->path_y0_ = i->path_y0_; n->path_end_ = i->path_end_;
+    for (auto& slot : instances_)
+        if (slot.get() == i) {
+            i->alive_ = false;
+            graveyard_.push_back(std::move(slot));
+            slot = std::move(obj);
+            break;
+        }
+    by_id_[n->id] = n;
+    dirty_ = true;
+    if (run_events) n->create();
+    return n;
+}
+
+template <class F> void Engine::each_alive(F f) {
+    size_t n = instances_.size();  // instances created during the phase wait for the next one
+    for (size_t k = 0; k < n && k < instances_.size(); ++k) {
+        Instance* i = instances_[k].get();
+        if (i->alive_) f(i);
+    }
+}
+
+// ---------------------------------------------------------------- collision
+
+Engine::Box Engine::bbox(const Instance& a, double ax, double ay) const {
+    const Sprite* s = a.collision_sprite();
+    if (!s) return {ax, ay, ax, ay, true};
+    const Mask& m = s->mask(a.mask_index ? 0 : a.frame());
+    if (m.empty()) return {ax, ay, ax, ay, true};
+    double xs = a.image_xscale, ys = a.image_yscale;
+    double x1 = ax + (m.left - s->origin_x) * xs, x2 = ax + (m.right + 1 - s->origin_x) * xs;
+    double y1 = ay + (m.top - s->origin_y) * ys, y2 = ay + (m.bottom + 1 - s->origin_y) * ys;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    return {x1, y1, x2, y2, false};
+}
+
+namespace {
+// Is the world pixel centre (cx, cy) solid in a's shape placed at (ax, ay)?
+bool solid_at(const Instance& a, const Sprite& s, const Mask& m, double ax, double ay, double cx, double cy) {
+    if (a.image_xscale == 0 || a.image_yscale == 0) return false;
+    double u = (cx - ax) / a.image_xscale + s.origin_x;
+    double v = (cy - ay) / a.image_yscale + s.origin_y;
+    return m.at(int(std::floor(u)), int(std::floor(v)));
+}
+}  // namespace
+
+bool Engine::overlaps(const Instance& a, double ax, double ay, const Instance& b) const {
+    Box A = bbox(a, ax, ay), B = bbox(b, b.x, b.y);
+    if (A.empty || B.empty) return false;
+    double l = std::max(A.l, B.l), r = std::min(A.r, B.r), t = std::max(A.t, B.t), bt = std::min(A.b, B.b);
+    // pixels whose centres lie inside both boxes
+    int px0 = int(std::ceil(l - 0.5)), px1 = int(std::ceil(r - 0.5)) - 1;
+    int py0 = int(std::ceil(t - 0.5)), py1 = int(std::ceil(bt - 0.5)) - 1;
+    if (px0 > px1 || py0 > py1) return false;
+    const Sprite& sa = *a.collision_sprite();
+    const Sprite& sb = *b.collision_sprite();
+    const Mask& ma = sa.mask(a.mask_index ? 0 : a.frame());
+    const Mask& mb = sb.mask(b.mask_index ? 0 : b.frame());
+    if (!ma.precise && !mb.precise) return true;
+    for (int py = py0; py <= py1; ++py)
+        for (int px = px0; px <= px1; ++px) {
+            double cx = px + 0.5, cy = py + 0.5;
+            if (solid_at(a, sa, ma, ax, ay, cx, cy) && solid_at(b, sb, mb, b.x, b.y, cx, cy)) return true;
+        }
+    return false;
+}
+
+bool Engine::contains_point(const Instance& a, double px, double py) const {
+    Box A = bbox(a, a.x, a.y);
+    if (A.empty || px < A.l || px >= A.r || py < A.t || py >= A.b) return false;
+    const Sprite& s = *a.collision_sprite();
+    const Mask& m = s.mask(a.mask_index ? 0 : a.frame());
+    if (!m.precise) return true;
+    return solid_at(a, s, m, a.x, a.y, px, py);
+}
+
+Instance* Engine::instance_place(const Instance& self, double x, double y, const Kind* k) const {
+    if (!k) return nullptr;
+    for (const auto& p : instances_) {
+        if (!p->alive_ || p.get() == &self || !p->kind->is_a(k)) continue;
+        if (overlaps(self, x, y, *p)) return p.get();
+    }
+    return nullptr;
+}
+
+Instance* Engine::instance_position(double px, double py, const Kind* k) const {
+    if (!k) return nullptr;
+    for (const auto& p : instances_)
+        if (p->alive_ && p->kind->is_a(k) && contains_point(*p, px, py)) return p.get();
+    return nullptr;
+}
+
+double Engine::distance_to_point(const Instance& a, double px, double py) const {
+    Box A = bbox(a, a.x, a.y);
+    if (A.empty) return point_distance(a.x, a.y, px, py);
+    double dx = px < A.l ? A.l - px : (px > A.r ? px - A.r : 0);
+    double dy = py < A.t ? A.t - py : (py > A.b ? py - A.b : 0);
+    return std::hypot(dx, dy);
+}
+
+double Engine::distance_to_object(const Instance& a, const Instance& b) const {
+    Box A = bbox(a, a.x, a.y), B = bbox(b, b.x, b.y);
+    if (A.empty) A = {a.x, a.y, a.x, a.y, false};
+    if (B.empty) B = {b.x, b.y, b.x, b.y, false};
+    double dx = std::max({0.0, B.l - A.r, A.l - B.r});
+    double dy = std::max({0.0, B.t - A.b, A.t - B.b});
+    return std::hypot(dx, dy);
+}
+
+// ---------------------------------------------------------------- view and display
+
+void Engine::display_to_room(double dx, double dy, double& rx, double& ry) const {
+    double dw = display_w_ > 0 ? display_w_ : view_.w, dh = display_h_ > 0 ? display_h_ : view_.h;
+    double s = std::min(dw / view_.w, dh / view_.h);
+    double ox = (dw - view_.w * s) / 2, oy = (dh - view_.h * s) / 2;
+    rx = view_.x + (dx - ox) / s;
+    ry = view_.y + (dy - oy) / s;
+}
+
+void Engine::room_to_display(double rx, double ry, double& dx, double& dy) const {
+    double dw = display_w_ > 0 ? display_w_ : view_.w, dh = display_h_ > 0 ? display_h_ : view_.h;
+    double s = std::min(dw / view_.w, dh / view_.h);
+    double ox = (dw - view_.w * s) / 2, oy = (dh - view_.h * s) / 2;
+    dx = ox + (rx - view_.x) * s;
+    dy = oy + (ry - view_.y) * s;
+}
+
+void Engine::update_view() {
+    Instance* f = find(view_.follow);
+    if (!f) return;
+    double hb = view_.hborder > 0 ? view_.hborder : view_.w / 2, vb = view_.vborder > 0 ? view_.vborder : view_.h / 2;
+    if (f->x - view_.x < hb) view_.x = f->x - hb;
+    if (view_.x + view_.w - f->x < hb) view_.x = f->x + hb - view_.w;
+    if (f->y - view_.y < vb) view_.y = f->y - vb;
+    if (view_.y + view_.h - f->y < vb) view_.y = f->y + vb - view_.h;
+    view_.x = std::clamp(view_.x, 0.0, std::max(0.0, room_->width - view_.w));
+    view_.y = std::clamp(view_.y, 0.0, std::max(0.0, room_->height - view_.h));
+}
+
+// ---------------------------------------------------------------- rooms
+
+void Engine::build_room(const std::string& name) {
+    room_ = find_room(name);
+    view_ = View{};
+    view_.w = room_->view_w > 0 ? room_->view_w : room_->width;
+    view_.h = room_->view_h > 0 ? room_->view_h : room_->height;
+    backdrops_ = room_->backdrops;
+    particles_.clear();
+    particles_.set_area(0, 0, view_.w, view_.h);
+    for (const auto& p : room_->instances) {
+        Instance* i = create(&Registry::get().require(p.kind), p.x, p.y);
+        if (!p.sprite.empty()) i->sprite_index = SpriteStore::get().require(p.sprite);
+        i->image_xscale = p.xscale;
+        i->image_yscale = p.yscale;
+    }
+    if (room_->creation) room_->creation(*this);
+    if (on_room_created) on_room_created(*this);
+    each_alive([](Instance* i) { i->room_start(); });
+}
+
+void Engine::switch_room() {
+    each_alive([](Instance* i) { i->room_end(); });  // a room end may still pick another room
+    std::string target = pending_room_;
+    pending_room_.clear();
+    std::vector<std::unique_ptr<Instance>> keep;
+    for (auto& p : instances_) {
+        if (p->alive_ && p->persistent) keep.push_back(std::move(p));
+        else if (p) by_id_.erase(p->id);
+    }
+    instances_.clear();
+    graveyard_.clear();
+    instances_ = std::move(keep);
+    input_.remove_all_key_areas();
+    dirty_ = true;
+    build_room(target);
+}
+
+// ---------------------------------------------------------------- the step
+
+void Engine::run_timers() {
+    each_alive([](Instance* i) {
+        for (int n = 0; n < kTimerCount; ++n) {
+            if (!i->alive_) return;
+            int& t = i->timers_[size_t(n)];
+            if (t > 0 && --t == 0) {
+                t = -1;
+                i->alarm(n);
+            }
+        }
+    });
+}
+
+void Engine::run_input() {
+    auto events = input_.process([this](double dx, double dy, double& rx, double& ry) { display_to_room(dx, dy, rx, ry); });
+    for (const auto& e : events) {
+        switch (e.kind) {
+            case Input::Event::KeyPress: each_alive([&](Instance* i) { i->key_press(e.key); }); break;
+            case Input::Event::KeyRelease: each_alive([&](Instance* i) { i->key_release(e.key); }); break;
+            case Input::Event::TouchPress:
+                each_alive([&](Instance* i) {
+                    i->touch_press(e.x, e.y);
+                    if (i->alive_ && i->kind->info.pointer && contains_point(*i, e.x, e.y)) i->touch_press_self();
+                });
+                break;
+            case Input::Event::TouchRelease:
+                each_alive([&](Instance* i) {
+                    i->touch_release(e.x, e.y);
+                    if (i->alive_ && i->kind->info.pointer && contains_point(*i, e.x, e.y)) i->touch_release_self();
+                });
+                break;
+        }
+    }
+    for (int k = 0; k < kKeyCount; ++k)
+        if (input_.held(Key(k))) each_alive([&](Instance* i) { i->key_held(Key(k)); });
+    double tx = input_.touch_x(), ty = input_.touch_y();
+    bool touching = input_.touching();
+    each_alive([&](Instance* i) {
+        if (touching) i->touch_held(tx, ty);
+        if (!i->alive_ || !i->kind->info.pointer) return;
+        bool in = contains_point(*i, tx, ty);
+        if (touching && in) i->touch_held_self();
+        if (!i->alive_) return;
+        if (in != i->pointer_in_) {
+            i->pointer_in_ = in;
+            if (in) i->pointer_enter();
+            else i->pointer_leave();
+        }
+    });
+}
+
+void Engine::run_steps() {
+    each_alive([](Instance* i) { i->step(); });
+}
+
+void Engine::run_motion() {
+    each_alive([this](Instance* i) {
+        i->xprevious = i->x;
+        i->yprevious = i->y;
+        if (i->path_) {
+            double len = i->path_->length();
+            i->path_pos_ += len > 0 ? i->path_speed_ / len : 1;
+            bool ended = false;
+            if (i->path_pos_ >= 1) {
+                switch (i->path_end_) {
+                    case PathEnd::Stop: i->path_pos_ = 1; ended = true; break;
+                    case PathEnd::Restart: i->path_pos_ -= 1; break;
+                    case PathEnd::Continue: {
+                        auto e = i->path_->at(1), s = i->path_->at(0);
+                        i->path_x0_ += e.x - s.x;
+                        i->path_y0_ += e.y - s.y;
+                        i->path_pos_ -= 1;
+                        break;
+                    }
+                    case PathEnd::Reverse: i->path_pos_ = 1; i->path_speed_ = -i->path_speed_; break;
+                }
+            } else if (i->path_pos_ < 0 && i->path_end_ == PathEnd::Reverse) {
+                i->path_pos_ = 0;
+                i->path_speed_ = -i->path_speed_;
+            }
+            auto p = i->path_->at(i->path_pos_);
+            i->x = p.x + i->path_x0_;
+            i->y = p.y + i->path_y0_;
+            if (ended) {
+                i->path_ = nullptr;
+                i->path_end();
+            }
+        } else {
+            if (i->friction != 0) {
+                double s = i->speed();
+                if (s > 0) i->set_speed(std::max(0.0, s - i->friction));
+            }
+            if (i->gravity != 0) {
+                i->hspeed += lengthdir_x(i->gravity, i->gravity_direction);
+                i->vspeed += lengthdir_y(i->gravity, i->gravity_direction);
+            }
+            i->x += i->hspeed;
+            i->y += i->vspeed;
+        }
+        if (i->alive_ && i->sprite_index && i->image_speed != 0) {
+            int n = i->sprite_index->frames();
+            i->image_index += i->image_speed;
+            if (i->image_index >= n) {
+                i->image_index -= n * std::floor(i->image_index / n);
+                i->animation_end();
+            } else if (i->image_index < 0) {
+                i->image_index += n * std::ceil(-i->image_index / n);
+                i->animation_end();
+            }
+        }
+    });
+}
+
+void Engine::run_boundaries() {
+    double W = room_->width, H = room_->height;
+    each_alive([&](Instance* i) {
+        Box b = bbox(*i, i->x, i->y);
+        if (b.empty) b = {i->x, i->y, i->x, i->y, false};
+        bool outside = b.r <= 0 || b.l >= W || b.b <= 0 || b.t >= H;
+        bool crossing = outside || b.l < 0 || b.r > W || b.t < 0 || b.b > H;
+        bool leave = crossing && !i->was_crossing_;
+        bool out = outside && !i->was_outside_;
+        i->was_crossing_ = crossing;
+        i->was_outside_ = outside;
+        if (leave) i->leave_room();
+        if (out && i->alive_) i->outside_room();
+    });
+}
+
+void Engine::run_collisions() {
+    each_alive([&](Instance* a) {
+        for (const Kind* ck : a->kind->collides) {
+            for (Instance* b : all(ck)) {
+                if (!a->alive_) return;
+                if (b == a || !b->alive_) continue;
+                if (overlaps(*a, a->x, a->y, *b)) a->collision(*b);
+            }
+        }
+    });
+}
+
+void Engine::draw(Canvas& c) {
+    update_view();
+    c.begin(view_, room_->clear_color);
+    for (const auto& b : backdrops_) {
+        if (!b.visible || b.foreground) continue;
+        if (const Sprite* s = SpriteStore::get().find(b.sprite)) c.background(*s, b.x, b.y, b.tile_x, b.tile_y, b.alpha);
+    }
+    for (const auto& p : particles_.below()) c.particle(p);
+    std::vector<Instance*> order;
+    order.reserve(instances_.size());
+    for (const auto& p : instances_)
+        if (p->alive_ && p->visible) order.push_back(p.get());
+    std::stable_sort(order.begin(), order.end(), [](Instance* a, Instance* b) { return a->depth > b->depth; });
+    for (Instance* i : order) {
+        if (!i->alive_) continue;
+        c.state = DrawState{};
+        i->draw(c);
+    }
+    for (const auto& p : particles_.above()) c.particle(p);
+    for (const auto& b : backdrops_) {
+        if (!b.visible || !b.foreground) continue;
+        if (const Sprite* s = SpriteStore::get().find(b.sprite)) c.background(*s, b.x, b.y, b.tile_x, b.tile_y, b.alpha);
+    }
+    c.end();
+}
+
+void Engine::sweep() {
+    if (!dirty_) return;
+    graveyard_.clear();
+    auto it = std::remove_if(instances_.begin(), instances_.end(), [this](const std::unique_ptr<Instance>& p) {
+        if (p->alive_) return false;
+        auto f = by_id_.find(p->id);
+        if (f != by_id_.end() && f->second == p.get()) by_id_.erase(f);
+        return true;
+    });
+    instances_.erase(it, instances_.end());
+    dirty_ = false;
+}
+
+void Engine::step() {
+    run_timers();
+    run_input();
+    run_steps();
+    run_motion();
+    run_boundaries();
+    run_collisions();
+    particles_.set_area(view_.x, view_.y, view_.w, view_.h);
+    particles_.step();
+    for (auto& b : backdrops_) {
+        b.x += b.hspeed;
+        b.y += b.vspeed;
+    }
+    draw(*canvas_);
+    sweep();
+    audio_->advance(1.0 / kStepsPerSecond);
+    ++steps_;
+    if (!pending_room_.empty() && !ended_) switch_room();
+}
+
+}  // namespace eng

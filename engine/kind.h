@@ -1,0 +1,80 @@
+// Object kinds: one C++ class per kind, registered once with its name, parent, default sprite
+// and the kinds it has collision events with. A kind's parent is also its C++ base class, so a
+// lookup of a parent finds the children and can hand them out as the parent's type.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class Instance;
+
+struct KindInfo {
+    std::string name;
+    std::string parent;                 // "" for none
+    std::string sprite;                 // default sprite, "" for none
+    int depth = 0;                      // larger depth draws further back
+    bool visible = true;
+    bool persistent = false;            // survives room changes
+    std::vector<std::string> collides;  // kinds this kind has collision events with
+    bool pointer = false;               // gets touch-on-instance and pointer enter/leave events
+};
+
+class Kind {
+public:
+    KindInfo info;
+    int index = -1;
+    const Kind* parent = nullptr;
+    std::vector<const Kind*> collides;
+    std::function<std::unique_ptr<Instance>()> make;
+    std::function<bool(const Instance*)> cpp_is;  // is this object of this kind's C++ class?
+
+    const std::string& name() const { return info.name; }
+    bool is_a(const Kind* k) const { return k && size_t(k->index) < ancestry_.size() && ancestry_[size_t(k->index)]; }
+
+private:
+    friend class Registry;
+    std::vector<bool> ancestry_;  // by kind index: true for self and every ancestor
+};
+
+class Registry {
+public:
+    static Registry& get();
+
+    template <class T> Kind& add(KindInfo info);
+    const Kind* find(const std::string& name) const;
+    const Kind& require(const std::string& name) const;  // throws std::runtime_error naming it
+    // Resolves parents and collision lists; throws std::runtime_error naming the problem.
+    void link();
+    size_t size() const { return kinds_.size(); }
+    const std::vector<std::unique_ptr<Kind>>& kinds() const { return kinds_; }
+
+private:
+    std::vector<std::unique_ptr<Kind>> kinds_;
+    std::unordered_map<std::string, Kind*> by_name_;
+    bool linked_ = false;
+};
+
+// The kind registered for a C++ class.
+template <class T> struct KindOf { static inline const Kind* kind = nullptr; };
+template <class T> const Kind* kind_of() { return KindOf<T>::kind; }
+
+template <class T> Kind& Registry::add(KindInfo info) {
+    if (auto it = by_name_.find(info.name); it != by_name_.end()) return *it->second;  // registered already
+    auto k = std::make_unique<Kind>();
+    k->info = std::move(info);
+    k->index = int(kinds_.size());
+    k->make = [] { return std::unique_ptr<Instance>(new T()); };
+    k->cpp_is = [](const Instance* p) { return dynamic_cast<const T*>(p) != nullptr; };
+    Kind& ref = *k;
+    by_name_[ref.info.name] = k.get();
+    KindOf<T>::kind = k.get();
+    kinds_.push_back(std::move(k));
+    linked_ = false;
+    return ref;
+}
+
+}  // namespace eng

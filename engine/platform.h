@@ -1,0 +1,65 @@
+// Audio, haptics and the device services the game asks for, behind small interfaces.
+// The silent implementations are complete: they keep the state the game can ask about
+// (is a track playing?) and advance it with the steps, so headless runs are exact.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/types.h"
+
+namespace eng {
+
+class Audio {
+public:
+    virtual ~Audio() = default;
+    virtual void play(const std::string& sound, bool loop) = 0;
+    virtual bool is_playing(const std::string& sound) const = 0;
+    virtual void stop(const std::string& sound) = 0;
+    virtual void stop_all() = 0;
+    // Called once per step with the step's length in seconds.
+    virtual void advance(double /*seconds*/) {}
+    // Pause everything (the app went to the background) and resume it.
+    virtual void pause(bool /*paused*/) {}
+};
+
+// Knows each sound's length and plays nothing.
+class SilentAudio : public Audio {
+public:
+    void set_length(const std::string& sound, double seconds) { length_[sound] = seconds; }
+    void play(const std::string& sound, bool loop) override;
+    bool is_playing(const std::string& sound) const override;
+    void stop(const std::string& sound) override { playing_.erase(sound); }
+    void stop_all() override { playing_.clear(); }
+    void advance(double seconds) override;
+    // What was started, in order, for tests.
+    std::vector<std::string> started;
+
+private:
+    struct Voice { double left; bool loop; };
+    std::map<std::string, Voice> playing_;
+    std::map<std::string, double> length_;
+};
+
+class Haptics {
+public:
+    virtual ~Haptics() = default;
+    virtual void play(int effect) { played.push_back(effect); }
+    virtual void stop_all() { ++stops; }
+    std::vector<int> played;
+    int stops = 0;
+};
+
+// Device services: web addresses, power saving, operating system.
+class Platform {
+public:
+    virtual ~Platform() = default;
+    virtual void open_url(const std::string& url) { opened_urls.push_back(url); }
+    virtual void set_power_saving(bool on) { power_saving = on; }
+    virtual OsKind os() const { return os_kind; }
+    std::vector<std::string> opened_urls;
+    bool power_saving = true;
+    OsKind os_kind = OsKind::Linux;
+};
+
+}  // namespace eng

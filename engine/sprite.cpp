@@ -1,0 +1,216 @@
+#include "engine/sprite.h"
+#include "engine/log.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace eng {
+
+Mask Mask::rectangle(int w, int h, int l, int t, int r, int b) {
+    Mask m;
+    m.w = w; m.h = h; m.left = l; m.top = t; m.right = r; m.bottom = b;
+    m.precise = false;
+    return m;
+}
+
+Mask Mask::from_alpha(int w, int h, const std::vector<uint8_t>& alpha, MaskKind kind) {
+    Mask m;
+    m.w = w; m.h = h;
+    m.left = w; m.top = h; m.right = -1; m.bottom = -1;
+    if (kind == MaskKind::None) return m;
+    m.precise = kind == MaskKind::Precise;
+    if (m.precise) m.bits.assign(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (alpha[size_t(y) * size_t(w) + size_t(x)] >= 128) {
+                if (m.precise) m.bits[size_t(y) * size_t(w) + size_t(x)] = 1;
+                m.left = std::min(m.left, x); m.right = std::max(m.right, x);
+                m.top = std::min(m.top, y); m.bottom = std::max(m.bottom, y);
+            }
+    return m;
+}
+
+const Mask& Sprite::mask(int frame) const {
+    int n = frames();
+    if (masks_.size() < size_t(n)) masks_.resize(size_t(n));
+    frame = ((frame % n) + n) % n;
+    auto& slot = masks_[size_t(frame)];
+    if (!slot) {
+        slot = std::make_unique<Mask>();
+        if (mask_kind == MaskKind::None) {
+            *slot = Mask::from_alpha(width, height, std::vector<uint8_t>(size_t(width) * size_t(height), 0), MaskKind::None);
+        } else if (loader_ && *loader_ && !files.empty()) {
+            std::vector<uint8_t> alpha;
+            std::string err;
+            if ((*loader_)(*this, frame, width, height, alpha, err) && alpha.size() == size_t(width) * size_t(height))
+                *slot = Mask::from_alpha(width, height, alpha, mask_kind);
+            else {
+                debug_log("mask of " + name + " frame " + std::to_string(frame) + ": " + err);
+                *slot = Mask::rectangle(width, height, 0, 0, width - 1, height - 1);
+            }
+        } else {
+            // no art available (headless fixtures without files): the full frame
+            *slot = Mask::rectangle(width, height, 0, 0, width - 1, height - 1);
+        }
+    }
+    return *slot;
+}
+
+void Sprite::set_mask(int frame, Mask m) {
+    if (masks_.size() <= size_t(frame)) masks_.resize(size_t(frame) + 1);
+    masks_[size_t(frame)] = std::make_unique<Mask>(std::move(m));
+}
+
+SpriteStore& SpriteStore::get() {
+    static SpriteStore store;
+    return store;
+}
+
+Sprite& SpriteStore::add(const std::string& name) {
+    auto& slot = sprites_[name];
+    if (!slot) slot = std::make_unique<Sprite>();
+    slot->name = name;
+    slot->loader_ = &loader_;
+    return *slot;
+}
+
+const Sprite* SpriteStore::find(const std::string& name) const {
+    auto it = sprites_.find(name);
+    return it == sprites_.end() ? nullptr : it->second.get();
+}
+
+const Sprite* SpriteStore::require(const std::string& name) const {
+    if (const Sprite* s = find(name)) return s;
+    static std::unordered_map<std::string, std::unique_ptr<Sprite>> missing;
+    auto& slot = missing[name];
+    if (!slot) {
+        debug_log("missing sprite " + name);
+        slot = std::make_unique<Sprite>();
+        slot->name = name;
+        slot->width = slot->height = 16;
+        slot->origin_x = slot->origin_y = 8;
+        slot->set_mask(0, Mask::rectangle(16, 16, 0, 0, 15, 15));
+    }
+    return slot.get();
+}
+
+std::vector<std::string> SpriteStore::names() const {
+    std::vector<std::string> v;
+    for (const auto& [k, s] : sprites_) v.push_back(k);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+bool svg_size(const std::string& path, int& w, int& h, std::string& error) {
+    std::ifstream f(path);
+    if (!f) { error = "cannot open " + path; return false; }
+    std::string head(4096, '\0');
+    f.read(head.data(), std::streamsize(head.size()));
+    head.resize(size_t(f.gcount()));
+    size_t svg = head.find("<svg");
+    if (svg == std::string::npos) { error = path + " is not an SVG file"; return false; }
+    std::string tag = head.substr(svg, head.find('>', svg) - svg);
+    auto attr = [&](const std::string& name) -> std::string {
+        std::regex re("[\\s]" + name + "\\s*=\\s*\"([^\"]*)\"");
+        std::smatch m;
+        return std::regex_search(tag, m, re) ? m[1].str() : std::string();
+    };
+    std::string ws = attr("width"), hs = attr("height"), vb = attr("viewBox");
+    if (!ws.empty() && !hs.empty() && ws.find('%') == std::string::npos) {
+        w = int(std::atof(ws.c_str()) + 0.5);
+        h = int(std::atof(hs.c_str()) + 0.5);
+    } else if (!vb.empty()) {
+        std::istringstream in(vb);
+        double a, b, c, d;
+        if (!(in >> a >> b >> c >> d)) { error = path + ": bad viewBox"; return false; }
+        w = int(c + 0.5);
+        h = int(d + 0.5);
+    } else {
+        error = path + ": no size";
+        return false;
+    }
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) { error = path + ": bad size"; return false; }
+    return true;
+}
+
+bool SpriteStore::load_manifest(const std::string& path, std::string& error) {
+    std::ifstream f(path);
+    if (!f) { error = "cannot read manifest " + path; return false; }
+    std::string dir = std::filesystem::path(path).parent_path().string();
+    std::string line;
+    int lineno = 0;
+    while (std::getline(f, line)) {
+        ++lineno;
+        std::istringstream in(line);
+        std::string kind;
+        if (!(in >> kind) || kind[0] == '#') continue;
+        std::string where = path + ":" + std::to_string(lineno);
+        if (kind != "sprite" && kind != "background") { error = where + ": unknown kind '" + kind + "'"; return false; }
+        std::string name, mask;
+        double ox, oy;
+        if (!(in >> name >> ox >> oy >> mask)) { error = where + ": expected name origin-x origin-y mask files"; return false; }
+        MaskKind mk;
+        if (mask == "precise") mk = MaskKind::Precise;
+        else if (mask == "rect") mk = MaskKind::Rect;
+        else if (mask == "none") mk = MaskKind::None;
+        else { error = where + ": unknown mask kind '" + mask + "' for " + name; return false; }
+        std::vector<std::string> files;
+        for (std::string fl; in >> fl;) files.push_back(fl);
+        if (files.empty()) { error = where + ": sprite " + name + " has no frames"; return false; }
+        if (find(name)) { error = where + ": sprite " + name + " is listed twice"; return false; }
+        int w = 0, h = 0;
+        for (const auto& fl : files) {
+            int fw, fh;
+            std::string e;
+            if (!svg_size(dir + "/" + fl, fw, fh, e)) { error = "sprite " + name + ": " + e; return false; }
+            if (w == 0) { w = fw; h = fh; }
+            else if (fw != w || fh != h) { error = "sprite " + name + ": frame " + fl + " has another size"; return false; }
+        }
+        Sprite& s = add(name);
+        s.dir = dir;
+        s.files = files;
+        s.width = w;
+        s.height = h;
+        s.origin_x = ox;
+        s.origin_y = oy;
+        s.mask_kind = mk;
+        s.is_background = kind == "background";
+    }
+    return true;
+}
+
+bool SpriteStore::load_manifests(const std::string& root, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(root, ec)) { error = "asset folder " + root + " not found"; return false; }
+    std::vector<std::string> found;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        if (it->path().filename() == "manifest.txt") found.push_back(it->path().string());
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& p : found)
+        if (!load_manifest(p, error)) return false;
+    return true;
+}
+
+bool SpriteStore::preload_masks(std::string& error) {
+    for (const auto& n : names()) {
+        const Sprite* s = find(n);
+        if (s->mask_kind == MaskKind::None) continue;
+        for (int f = 0; f < s->frames(); ++f) {
+            if (!loader_) return true;
+            std::vector<uint8_t> alpha;
+            std::string err;
+            if (!loader_(*s, f, s->width, s->height, alpha, err)) { error = "sprite " + n + ": " + err; return false; }
+            const_cast<Sprite*>(s)->set_mask(f, Mask::from_alpha(s->width, s->height, alpha, s->mask_kind));
+        }
+    }
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,91 @@
+// Sprites and backdrops: names, sizes, origins, frames and collision masks.
+// Pixel art comes from files listed in manifests; collision masks are taken from the art's alpha
+// at room scale (one mask pixel per room pixel), so collisions never depend on the window size.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+enum class MaskKind { Precise, Rect, None };
+
+struct Mask {
+    int w = 0, h = 0;
+    // Bounding box of the solid pixels, inclusive, in the sprite's own pixels; empty when left > right.
+    int left = 0, top = 0, right = -1, bottom = -1;
+    bool precise = false;
+    std::vector<uint8_t> bits;  // w*h, 1 = solid (only when precise)
+    bool empty() const { return left > right || top > bottom; }
+    bool at(int px, int py) const {
+        if (px < left || px > right || py < top || py > bottom) return false;
+        return !precise || bits[size_t(py) * size_t(w) + size_t(px)] != 0;
+    }
+    static Mask rectangle(int w, int h, int l, int t, int r, int b);
+    static Mask from_alpha(int w, int h, const std::vector<uint8_t>& alpha, MaskKind kind);
+};
+
+class Sprite;
+// Rasterizes one frame at the given pixel size into 8-bit alpha (for masks). Set by the asset loader.
+using AlphaLoader = std::function<bool(const Sprite&, int frame, int w, int h, std::vector<uint8_t>& alpha,
+                                       std::string& error)>;
+
+class Sprite {
+public:
+    std::string name;
+    std::string dir;                  // folder of the frame files
+    std::vector<std::string> files;   // one per frame
+    int width = 1, height = 1;        // size at scale 1, in room pixels
+    double origin_x = 0, origin_y = 0;
+    MaskKind mask_kind = MaskKind::Precise;
+    bool is_background = false;
+
+    int frames() const { return files.empty() ? int(masks_.size() > 0 ? masks_.size() : 1) : int(files.size()); }
+    // Collision mask of a frame (frame index wraps). Loaded on first use.
+    const Mask& mask(int frame) const;
+    void set_mask(int frame, Mask m);  // for fixtures and tests
+
+private:
+    friend class SpriteStore;
+    mutable std::vector<std::unique_ptr<Mask>> masks_;
+    const AlphaLoader* loader_ = nullptr;
+};
+
+class SpriteStore {
+public:
+    static SpriteStore& get();
+    Sprite& add(const std::string& name);
+    const Sprite* find(const std::string& name) const;
+    const Sprite* require(const std::string& name) const;  // logs and returns a fallback if missing
+    const std::unordered_map<std::string, std::unique_ptr<Sprite>>& all() const { return sprites_; }
+    void set_alpha_loader(AlphaLoader l) { loader_ = std::move(l); }
+    // Reads one manifest file; returns false with a message naming the line on error.
+    bool load_manifest(const std::string& path, std::string& error);
+    // Reads every manifest.txt below a folder.
+    bool load_manifests(const std::string& root, std::string& error);
+    // Forces every mask to load; false with a message naming the sprite on the first failure.
+    bool preload_masks(std::string& error);
+    std::vector<std::string> names() const;
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<Sprite>> sprites_;
+    AlphaLoader loader_;
+};
+
+// Cached lookup by name for game code: `static SpriteRef s{"sprChickenStand"}; s.get()`.
+struct SpriteRef {
+    const char* name;
+    mutable const Sprite* cached = nullptr;
+    const Sprite* get() const {
+        if (!cached) cached = SpriteStore::get().require(name);
+        return cached;
+    }
+    operator const Sprite*() const { return get(); }
+};
+
+// Reads the width and height of an SVG file from its width/height or viewBox attributes.
+bool svg_size(const std::string& path, int& w, int& h, std::string& error);
+
+}  // namespace eng

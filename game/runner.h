@@ -1,0 +1,4 @@
+#pragma once
+namespace grimbeak {
+int run_main(int argc, char** argv);
+}

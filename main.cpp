@@ -1,0 +1,3 @@
+#include "game/runner.h"
+
+int main(int argc, char** argv) { return grimbeak::run_main(argc, argv); }
