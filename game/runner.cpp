@@ -1,4 +1,263 @@
+// The command line: the game in a window, or the headless runner that drives whole games
+// without a window or sound, with scripted input, traces and screenshots.
 #include "game/runner.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "draw/fonts.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/sdl/frontend.h"
+#include "game/autoplay.h"
+#include "game/game.h"
+#include "game/trace.h"
+
 namespace grimbeak {
-int run_main(int, char**) { return 0; }
+
+namespace {
+
+struct Options {
+    bool headless = false, autoplay = false, log = false, fullscreen = false, seeded = false;
+    uint64_t seed = 0;
+    std::string room, until_room, save_dir, input_file, trace_file, sprite_sheet, assets;
+    long steps = -1;
+    int trace_every = 1;
+    int display_w = 1200, display_h = 640;
+    std::vector<std::pair<long, std::string>> screenshots;
+};
+
+struct ScriptEvent {
+    long step;
+    enum Kind { Press, Release, Tilt, TouchDown, TouchMove, TouchUp } kind;
+    eng::Key key = eng::Key::Up;
+    double a = 0, b = 0;
+};
+
+const char* kUsage =
+    "usage: grimbeak [--headless] [--seed N] [--room NAME] [--steps N] [--until-room NAME]\n"
+    "                [--save-dir DIR] [--input FILE] [--trace FILE] [--trace-every K]\n"
+    "                [--screenshot STEP:FILE.png]... [--sprite-sheet FILE.png] [--autoplay]\n"
+    "                [--display WxH] [--fullscreen] [--log] [--assets DIR]\n";
+
+[[noreturn]] void bad(const std::string& msg) {
+    std::fprintf(stderr, "grimbeak: %s\n", msg.c_str());
+    std::exit(2);
 }
+
+long parse_long(const std::string& opt, const std::string& v, long min) {
+    char* end = nullptr;
+    errno = 0;
+    long n = std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || *end != '\0' || errno == ERANGE || n < min) bad(opt + " needs a whole number of at least " + std::to_string(min) + ", not '" + v + "'");
+    return n;
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    auto need = [&](int& i, const std::string& opt) -> std::string {
+        if (i + 1 >= argc) bad(opt + " needs a value");
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--headless") o.headless = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--log") o.log = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--seed") { o.seed = uint64_t(parse_long(a, need(i, a), 0)); o.seeded = true; }
+        else if (a == "--room") o.room = need(i, a);
+        else if (a == "--steps") o.steps = parse_long(a, need(i, a), 0);
+        else if (a == "--until-room") o.until_room = need(i, a);
+        else if (a == "--save-dir") o.save_dir = need(i, a);
+        else if (a == "--input") o.input_file = need(i, a);
+        else if (a == "--trace") o.trace_file = need(i, a);
+        else if (a == "--trace-every") o.trace_every = int(parse_long(a, need(i, a), 1));
+        else if (a == "--sprite-sheet") o.sprite_sheet = need(i, a);
+        else if (a == "--assets") o.assets = need(i, a);
+        else if (a == "--display") {
+            std::string v = need(i, a);
+            int w = 0, h = 0;
+            char x = 0;
+            std::istringstream in(v);
+            if (!(in >> w >> x >> h) || x != 'x' || w < 64 || h < 64 || w > 8192 || h > 8192) bad("--display needs WxH, not '" + v + "'");
+            o.display_w = w;
+            o.display_h = h;
+        } else if (a == "--screenshot") {
+            std::string v = need(i, a);
+            size_t c = v.find(':');
+            if (c == std::string::npos || c + 1 >= v.size()) bad("--screenshot needs STEP:FILE.png, not '" + v + "'");
+            o.screenshots.push_back({parse_long(a, v.substr(0, c), 0), v.substr(c + 1)});
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else {
+            bad("unknown option '" + a + "'\n" + kUsage);
+        }
+    }
+    return o;
+}
+
+std::vector<ScriptEvent> read_script(const std::string& path) {
+    std::ifstream f(path);
+    if (!f) bad("cannot read input script " + path);
+    std::vector<ScriptEvent> out;
+    std::string line;
+    int lineno = 0;
+    while (std::getline(f, line)) {
+        ++lineno;
+        std::istringstream in(line);
+        std::string step_s, verb;
+        if (!(in >> step_s) || step_s[0] == '#') continue;
+        auto where = [&] { return path + ":" + std::to_string(lineno) + ": "; };
+        char* end = nullptr;
+        long step = std::strtol(step_s.c_str(), &end, 10);
+        if (*end != '\0' || step < 0) bad(where() + "a line starts with a step number, not '" + step_s + "'");
+        if (!(in >> verb)) bad(where() + "missing event after the step number");
+        ScriptEvent ev{step, ScriptEvent::Press};
+        if (verb == "press" || verb == "release") {
+            std::string k;
+            if (!(in >> k) || !eng::key_from_name(k, ev.key)) bad(where() + "unknown key '" + k + "' (left, right, up, down, backspace)");
+            ev.kind = verb == "press" ? ScriptEvent::Press : ScriptEvent::Release;
+        } else if (verb == "tilt") {
+            if (!(in >> ev.a) || !std::isfinite(ev.a)) bad(where() + "tilt needs a number");
+            ev.kind = ScriptEvent::Tilt;
+        } else if (verb == "touch-down" || verb == "touch-move" || verb == "touch-up") {
+            if (!(in >> ev.a >> ev.b) || !std::isfinite(ev.a) || !std::isfinite(ev.b)) bad(where() + verb + " needs X Y");
+            ev.kind = verb == "touch-down" ? ScriptEvent::TouchDown : verb == "touch-move" ? ScriptEvent::TouchMove : ScriptEvent::TouchUp;
+        } else {
+            bad(where() + "unknown event '" + verb + "'");
+        }
+        std::string extra;
+        if (in >> extra) bad(where() + "unexpected '" + extra + "'");
+        out.push_back(ev);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.step < b.step; });
+    return out;
+}
+
+void inject(eng::Engine& e, const ScriptEvent& ev) {
+    auto& in = e.input();
+    double dx, dy;
+    switch (ev.kind) {
+        case ScriptEvent::Press: in.raw_key(ev.key, true); break;
+        case ScriptEvent::Release: in.raw_key(ev.key, false); break;
+        case ScriptEvent::Tilt: in.set_tilt(ev.a); break;
+        case ScriptEvent::TouchDown: e.room_to_display(ev.a, ev.b, dx, dy); in.raw_touch_down(dx, dy); break;
+        case ScriptEvent::TouchMove: e.room_to_display(ev.a, ev.b, dx, dy); in.raw_touch_move(dx, dy); break;
+        case ScriptEvent::TouchUp: e.room_to_display(ev.a, ev.b, dx, dy); in.raw_touch_up(dx, dy); break;
+    }
+}
+
+int run_headless(eng::Engine& e, const Options& o, const std::string& start_room) {
+    std::vector<ScriptEvent> script;
+    if (!o.input_file.empty()) script = read_script(o.input_file);
+    std::ofstream trace;
+    if (!o.trace_file.empty()) {
+        trace.open(o.trace_file);
+        if (!trace) bad("cannot write trace file " + o.trace_file);
+    }
+    std::unique_ptr<eng::sdl::Offscreen> shot;
+    if (!o.screenshots.empty()) {
+        std::string err;
+        shot = eng::sdl::Offscreen::make(o.display_w, o.display_h, game_fonts(), err);
+        if (!shot) {
+            std::fprintf(stderr, "grimbeak: cannot render screenshots: %s\n", err.c_str());
+            return 1;
+        }
+    }
+    AutoPlayer autoplayer;
+    const long max_steps = o.steps >= 0 ? o.steps : 1000000;
+    size_t next = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    long s = 0;
+    e.start(start_room);
+    for (; s < max_steps && !e.ended(); ++s) {
+        while (next < script.size() && script[next].step <= s) inject(e, script[next++]);
+        if (o.autoplay) autoplayer.drive(e);
+        bool capture = false;
+        for (const auto& [st, file] : o.screenshots)
+            if (st == s) capture = true;
+        if (capture) e.set_canvas(&shot->canvas());
+        std::string room_before = e.room_name();
+        e.step();
+        if (capture) {
+            e.set_canvas(nullptr);
+            for (const auto& [st, file] : o.screenshots)
+                if (st == s) {
+                    std::string err;
+                    if (!shot->save_png(file, err)) std::fprintf(stderr, "grimbeak: screenshot %s: %s\n", file.c_str(), err.c_str());
+                }
+        }
+        if (trace && s % o.trace_every == 0) write_trace_line(trace, e, s, room_before);
+        if (!o.until_room.empty() && e.room_name() == o.until_room) { ++s; break; }
+    }
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const Globals& g = e.user_as<Globals>();
+    std::printf("steps=%ld room=%s player_score=%g cpu_score=%g steps_per_second=%.0f seed=%llu\n", s,
+                e.room_name().c_str(), g.player_score, g.cpu_score, secs > 0 ? double(s) / secs : 0.0,
+                static_cast<unsigned long long>(e.random().seed()));
+    return 0;
+}
+
+}  // namespace
+
+int run_main(int argc, char** argv) {
+    Options o = parse(argc, argv);
+    eng::Log::get().enable(true);
+    eng::Log::get().to_stderr(o.log);
+    std::string err;
+    const std::string assets = o.assets.empty() ? default_asset_dir() : o.assets;
+    if (!load_assets(assets, err)) {
+        std::fprintf(stderr, "grimbeak: %s\n", err.c_str());
+        return 1;
+    }
+    eng::sdl::install_svg_mask_loader();
+    if (!o.sprite_sheet.empty()) {
+        if (!eng::sdl::sprite_sheet(o.sprite_sheet, game_fonts(), err)) {
+            std::fprintf(stderr, "grimbeak: %s\n", err.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    register_kinds();
+    Globals g;
+    g.save_dir = o.save_dir;
+    eng::Engine e;
+    setup_engine(e, g);
+    uint64_t seed = o.seeded ? o.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) & 0x7fffffffULL;
+    e.seed(seed, o.seeded);
+    e.set_display(o.display_w, o.display_h);
+    std::string start = o.room.empty() ? first_room() : o.room;
+    if (!e.find_room(start)) bad("unknown room '" + start + "'");
+    if (!o.until_room.empty() && !e.find_room(o.until_room)) bad("unknown room '" + o.until_room + "'");
+    if (o.headless) return run_headless(e, o, start);
+
+    if (!eng::sdl::check_fonts(game_fonts(), err)) {
+        std::fprintf(stderr, "grimbeak: %s\n", err.c_str());
+        return 1;
+    }
+    eng::sdl::WindowOptions w;
+    w.width = o.display_w;
+    w.height = o.display_h;
+    w.fullscreen = o.fullscreen;
+    w.fonts = game_fonts();
+    if (o.steps >= 0) w.max_steps = o.steps;
+    for (const auto& [st, file] : o.screenshots) {
+        w.max_steps = st + 1;
+        w.screenshot_path = file;
+    }
+    e.start(start);
+    return eng::sdl::run_window(e, w);
+}
+
+}  // namespace grimbeak

@@ -1,0 +1,27 @@
+// The movement step shared by the chicken and the opponents: walking, slopes, jumps, gravity
+// and friction, one pixel at a time against parSolid.
+#pragma once
+#include "core/object.h"
+
+namespace grimbeak {
+
+struct Motion {
+    double hsp = 0, vsp = 0;           // px per step; + is right and down
+    int free = 1;                      // 1 while nothing solid lies directly below
+    int hold = 0;                      // 1 while the press that started this jump is still held
+    int jump = 0, max_jump = 0;        // jumps since last standing; jumps allowed before landing
+    int spr_dir = 1;                   // facing: 1 right, -1 left
+    double max_speed_walking = 10, acc_speed = 10, jmp_speed = 35;
+    double grv_speed = 5, air_frict = 5, gnd_frict = 5;
+    double max_slp = 2;                // highest rise or drop followed per pixel moved
+
+    void describe(eng::Fields& f) const;
+};
+
+// Moves `self` by one step with the three steering flags.
+void motion(GameObject& self, Motion& m, bool right, bool jump, bool left);
+
+// Is there solid ground one pixel below?
+bool on_ground(const GameObject& self);
+
+}  // namespace grimbeak

@@ -1,0 +1,83 @@
+// The player's chicken, its collision object, its swipe pad and the two on-screen buttons.
+#pragma once
+#include "core/motion.h"
+#include "core/object.h"
+
+namespace grimbeak {
+
+class ObjPlayer : public GameObject {
+public:
+    // the tilt that starts steering, and the one that gives full speed
+    static constexpr double kTiltThreshold = 0.05;
+    static constexpr double kTiltFull = 0.2;
+    static constexpr int kFatigueSteps = 20;  // one fatigue level recovers in this many steps
+    static constexpr int kMaxFatigue = 5;
+
+    Motion m;
+    int item_status = 0;    // 0 none, 1 faster, 2 slower, 3 higher jumps, 4 lower jumps
+    double scl = 1;         // size factor for drawing and the collision object
+    int hurt = 0;           // 1 while knocked out or recovering
+    int current_jump = 1;   // jump fatigue, 1 fresh .. 5 most tired
+    eng::Id nearest_fruit = eng::kNone;
+    double tilt_thresh = kTiltThreshold;
+
+    void create() override;
+    void alarm(int n) override;
+    void key_release(eng::Key k) override;
+    void step() override;
+    void draw(eng::Canvas& c) override;
+    void destroy() override;
+    void describe(eng::Fields& f) const override;
+
+    // the top walking speed for a power-up state
+    static double top_speed(int item_status);
+    // take-off speed for a fatigue level and power-up state
+    static double jump_strength(int current_jump, int item_status);
+
+private:
+    void choose_sprite();
+    int up_area_ = 0, down_area_ = 0;
+};
+
+// Copies the chicken's sprite, position and size every step; food and hazards hit it.
+class ObjPlayerMask : public GameObject {
+public:
+    void step() override;
+    void draw(eng::Canvas&) override {}
+};
+
+// Turns vertical swipes anywhere into presses of the up and down arrows.
+class ObjJumpDuck : public GameObject {
+public:
+    static constexpr double kSwipeDistance = 25;
+    double x_star = -1, y_star = -1;
+    double dist = kSwipeDistance;
+
+    void touch_press(double tx, double ty) override;
+    void touch_held(double tx, double ty) override;
+    void touch_release(double tx, double ty) override;
+    void draw(eng::Canvas&) override {}
+    void describe(eng::Fields& f) const override;
+
+private:
+    void press_by_swipe(double ty);
+};
+
+// On-screen jump and duck buttons; no room places them yet.
+class ObjUp : public GameObject {
+public:
+    void create() override;
+    void touch_press_self() override { input().simulate_press(eng::Key::Up); }
+    void touch_release_self() override { input().simulate_release(eng::Key::Up); }
+};
+
+class ObjDown : public GameObject {
+public:
+    void create() override;
+    void touch_press_self() override { input().simulate_press(eng::Key::Down); }
+    void touch_release_self() override { input().simulate_release(eng::Key::Down); }
+    void pointer_enter() override { input().simulate_press(eng::Key::Down); }
+    void pointer_leave() override { input().simulate_release(eng::Key::Down); }
+};
+
+}  // namespace grimbeak

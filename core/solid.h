@@ -1,0 +1,15 @@
+// parSolid: the parent of every ground and wall piece. The movement step collides with it only.
+#pragma once
+#include "core/object.h"
+
+namespace grimbeak {
+
+class ParSolid : public GameObject {
+public:
+    void draw(eng::Canvas& c) override { c.sprite(*sprite_index, frame(), x, y, image_xscale, image_yscale, 0, eng::c_white, 1); }
+};
+
+// A level's ground; its sprite (and so its shape) is set by the room that places it.
+class ObjGround : public ParSolid {};
+
+}  // namespace grimbeak

@@ -1,0 +1,165 @@
+#include "game/game.h"
+
+#include <cstdlib>
+
+#include "core/back.h"
+#include "core/clock.h"
+#include "core/levels.h"
+#include "core/player.h"
+#include "core/solid.h"
+#include "core/walk_on.h"
+#include "items/food.h"
+#include "menus/level_select.h"
+#include "menus/music.h"
+#include "opponents/opponent.h"
+#include "results/scales.h"
+
+namespace grimbeak {
+
+namespace {
+// drawing depths: larger is further back
+constexpr int kDepthGround = 50, kDepthContestant = 0, kDepthFood = -5, kDepthPanel = -10, kDepthRows = -11,
+              kDepthBanner = -20, kDepthQuit = -1000;
+
+template <int N> void add_walk_on(eng::Registry& r) {
+    r.add<ObjWalkOn<N>>({.name = level(N).walk_on, .parent = "parOpponentWalkOn", .depth = kDepthContestant});
+}
+}  // namespace
+
+void register_kinds() {
+    auto& r = eng::Registry::get();
+    if (r.find("objPlayer")) return;
+    // match core
+    r.add<ParSolid>({.name = "parSolid", .depth = kDepthGround});
+    r.add<ObjGround>({.name = "objGround", .parent = "parSolid", .depth = kDepthGround});
+    r.add<ObjPlayer>({.name = "objPlayer", .sprite = "sprChickenStand", .depth = kDepthContestant});
+    r.add<ObjPlayerMask>({.name = "objPlayerMask", .sprite = "sprChickenStand", .visible = false});
+    r.add<ObjJumpDuck>({.name = "objJumpDuck"});
+    r.add<ObjUp>({.name = "objUp", .sprite = "sprQuit", .pointer = true});
+    r.add<ObjDown>({.name = "objDown", .sprite = "sprQuit", .pointer = true});
+    r.add<ObjBack>({.name = "objBack", .sprite = "sprQuit", .depth = kDepthQuit, .pointer = true});
+    r.add<ObjDrawer>({.name = "objDrawer", .depth = kDepthBanner});
+    r.add<ObjTimeUp>({.name = "objTimeUp", .depth = kDepthBanner});
+    r.add<ObjChickenWalkOn>({.name = "objChickenWalkOn", .sprite = "sprChickenWalkR", .depth = kDepthContestant});
+    r.add<ObjOpponentWalkOn>({.name = "parOpponentWalkOn", .depth = kDepthContestant});
+    add_walk_on<1>(r);
+    add_walk_on<2>(r);
+    add_walk_on<3>(r);
+    add_walk_on<4>(r);
+    r.add<ObjKangarooWalkOn>({.name = "objKangarooWalkOn", .parent = "parOpponentWalkOn", .depth = kDepthContestant});
+    add_walk_on<6>(r);
+    add_walk_on<7>(r);
+    add_walk_on<8>(r);
+    add_walk_on<9>(r);
+    add_walk_on<10>(r);
+    r.add<ObjGetReady>({.name = "objGetReady", .depth = kDepthBanner});
+    r.add<ObjFoodGuide>({.name = "objFoodGuide", .depth = kDepthPanel});
+    r.add<ObjPointsRow>({.name = "parPointsRow", .depth = kDepthRows});
+    r.add<ObjTwoPoints>({.name = "objTwoPoints", .parent = "parPointsRow", .depth = kDepthRows});
+    r.add<ObjThreePoints>({.name = "objThreePoints", .parent = "parPointsRow", .depth = kDepthRows});
+    r.add<ObjFourPoints>({.name = "objFourPoints", .parent = "parPointsRow", .depth = kDepthRows});
+    // food
+    r.add<ObjFruit>({.name = "objFruit", .depth = kDepthFood});
+    r.add<ObjFood>({.name = "parFood", .parent = "objFruit", .depth = kDepthFood});
+    r.add<ObjFoodTwo>({.name = "objFoodTwo", .parent = "parFood", .depth = kDepthFood,
+                       .collides = {"objPlayerMask", "parOpponentMask"}});
+    r.add<ObjFoodThree>({.name = "objFoodThree", .parent = "parFood", .depth = kDepthFood,
+                         .collides = {"objPlayerMask", "parOpponentMask"}});
+    r.add<ObjFoodFour>({.name = "objFoodFour", .parent = "parFood", .depth = kDepthFood,
+                        .collides = {"objPlayerMask", "parOpponentMask"}});
+    r.add<ObjFruitController>({.name = "objFruitController", .visible = false});
+    // opponents
+    r.add<Opponent>({.name = "parOpponent", .depth = kDepthContestant});
+    r.add<OpponentMask>({.name = "parOpponentMask", .visible = false});
+    r.add<ObjEagle>({.name = "objEagle", .parent = "parOpponent", .sprite = "sprEagleStand", .depth = kDepthContestant});
+    r.add<ObjEagleMask>({.name = "objEagleMask", .parent = "parOpponentMask", .sprite = "sprEagleStand", .visible = false});
+    // menus, results
+    r.add<ObjMusic>({.name = "objMusic", .visible = false, .persistent = true});
+    r.add<ObjScaleStandIn>({.name = "objScaleStandIn"});
+    r.add<ObjLevelSelectStandIn>({.name = "objLevelSelectStandIn"});
+    r.link();
+}
+
+namespace {
+void level_room_creation(eng::Engine& e, const Level& l) {
+    Globals& g = e.user_as<Globals>();
+    if (std::string(l.room) == "rmCamel") g.spawned = 0;
+    if (std::string(l.room) == "rmElephant") e.random().reseed_afresh();
+    g.leftDraw = kChickenPicture;
+    g.rightDraw = l.right_draw;
+    g.spawn_y = l.spawn_y(e.room_height());
+    // the ground's walkable top edge comes from its art: settle the piece so that the edge lies
+    // exactly at the entry height where both contestants walk on
+    for (ObjGround* gr : e.all<ObjGround>()) {
+        const eng::Sprite* s = gr->sprite_index;
+        if (!s) continue;
+        const eng::Mask& m = s->mask(0);
+        const int col = int(e.room_width() / 3.0 - gr->x + s->origin_x);
+        for (int row = 0; row < m.h; ++row)
+            if (m.at(col, row)) {
+                gr->y = g.spawn_y - (row - s->origin_y);
+                break;
+            }
+    }
+    e.create<ObjChickenWalkOn>(0, g.spawn_y);
+    e.create(&eng::Registry::get().require(l.walk_on), 0, g.spawn_y);
+    e.create<ObjFoodGuide>(0, 0);
+}
+}  // namespace
+
+void setup_engine(eng::Engine& e, Globals& g) {
+    register_kinds();
+    e.user = &g;
+    e.add_path(kanga_enter_path());
+    for (const Level& l : levels()) {
+        eng::RoomDef r;
+        r.name = l.room;
+        r.width = kLevelRoomWidth;
+        r.height = kLevelRoomHeight;
+        r.clear_color = {120, 190, 240};
+        r.backdrops.push_back({.sprite = l.backdrop});
+        r.instances.push_back({.kind = "objGround", .x = 0, .y = l.ground_y, .sprite = l.ground_sprite});
+        const Level* lp = &l;
+        r.creation = [lp](eng::Engine& en) { level_room_creation(en, *lp); };
+        e.add_room(std::move(r));
+    }
+    eng::RoomDef scales;
+    scales.name = "rmScales";
+    scales.width = kLevelRoomWidth;
+    scales.height = kLevelRoomHeight;
+    scales.clear_color = {250, 220, 150};
+    scales.instances.push_back({.kind = "objScaleStandIn"});
+    e.add_room(std::move(scales));
+    eng::RoomDef select;
+    select.name = "rmLevelSelect";
+    select.width = 600;
+    select.height = 320;
+    select.clear_color = {150, 210, 250};
+    select.instances.push_back({.kind = "objLevelSelectStandIn"});
+    e.add_room(std::move(select));
+    eng::RoomDef boot;
+    boot.name = "rmInit";
+    boot.width = 600;
+    boot.height = 320;
+    boot.creation = [](eng::Engine& en) { en.goto_room("rmLevelSelect"); };
+    e.add_room(std::move(boot));
+    // the music controller lives for the whole run, whichever room the run starts in
+    e.on_room_created = [](eng::Engine& en) {
+        if (!en.exists<ObjMusic>()) en.create<ObjMusic>(0, 0);
+    };
+}
+
+bool load_assets(const std::string& asset_dir, std::string& error) {
+    auto& store = eng::SpriteStore::get();
+    if (store.find("sprChickenStand")) return true;  // loaded already
+    return store.load_manifests(asset_dir + "/sprites", error);
+}
+
+std::string default_asset_dir() {
+    if (const char* env = std::getenv("GRIMBEAK_ASSETS"); env && *env) return env;
+    return GRIMBEAK_ASSET_DIR;
+}
+
+const char* first_room() { return "rmInit"; }
+
+}  // namespace grimbeak

@@ -1,0 +1,21 @@
+// Wires the game onto an engine: every object kind, room and path.
+#pragma once
+#include <string>
+
+#include "core/globals.h"
+#include "engine/engine.h"
+
+namespace grimbeak {
+
+// Registers every object kind once (safe to call again).
+void register_kinds();
+// Adds the game's rooms and paths to an engine and hands it the globals.
+void setup_engine(eng::Engine& e, Globals& g);
+// Loads the sprite manifests from the asset folder; false with a message on a broken manifest.
+bool load_assets(const std::string& asset_dir, std::string& error);
+// The asset folder: $GRIMBEAK_ASSETS, else the one beside the executable's source tree.
+std::string default_asset_dir();
+// The first room of a normal start.
+const char* first_room();
+
+}  // namespace grimbeak

@@ -1,0 +1,60 @@
+// Falling food: the family objFruit, its three kinds, and the spawner that drops them.
+#pragma once
+#include "core/object.h"
+
+namespace grimbeak {
+
+// The falling-item family. No behaviour of its own; every search for falling food goes through it.
+class ObjFruit : public GameObject {};
+
+// One falling dish. The three kinds differ only by their row in the table below.
+class ObjFood : public ObjFruit {
+public:
+    struct Kind { int points; double min_speed, max_speed; void (*pick)(GameObject&); };
+    static constexpr double kFallOutBelow = 100;  // removed this far below the bottom edge
+
+    double rot_speed = 0;
+
+    void create() override;
+    void step() override;
+    void collision(eng::Instance& other) override;
+    void describe(eng::Fields& f) const override;
+    int points() const { return food().points; }
+
+protected:
+    virtual const Kind& food() const;
+};
+
+class ObjFoodTwo : public ObjFood {
+protected:
+    const Kind& food() const override;
+};
+class ObjFoodThree : public ObjFood {
+protected:
+    const Kind& food() const override;
+};
+class ObjFoodFour : public ObjFood {
+protected:
+    const Kind& food() const override;
+};
+
+// The invisible food spawner of a match.
+class ObjFruitController : public GameObject {
+public:
+    static constexpr int kFirstFoodSteps = 10;
+    static constexpr double kEdgeMargin = 48;
+    static constexpr double kSpawnY = -10;
+
+    const eng::Kind* objNext = nullptr;
+
+    void create() override;
+    void alarm(int n) override;
+    void describe(eng::Fields& f) const override;
+};
+
+// The clock bands: the next interval by the match clock, from three band bases; each random part is [0, 10).
+double clock_band_interval(eng::Random& rng, double time, double above60, double above30, double otherwise);
+// Drops one food as the spawner does: a 3 : 2 : 1 pick of the three kinds across the room's width.
+eng::Instance* drop_food(GameObject& spawner);
+
+}  // namespace grimbeak
