@@ -231,6 +231,18 @@ bool solid_at(const Instance& a, const Sprite& s, const Mask& m, double ax, doub
 }
 }  // namespace
 
+namespace {
+// The world columns [x0, x1) that a mask row covers, for the pixel row whose centre is cy.
+bool row_span(const Instance& a, const Sprite& s, const Mask& m, double ax, double ay, double cy, double& x0, double& x1) {
+    int v = int(std::floor((cy - ay) / a.image_yscale + s.origin_y));
+    if (v < 0 || v >= m.h || m.row_l.empty() || m.row_l[size_t(v)] > m.row_r[size_t(v)]) return false;
+    x0 = ax + (m.row_l[size_t(v)] - s.origin_x) * a.image_xscale;
+    x1 = ax + (m.row_r[size_t(v)] + 1 - s.origin_x) * a.image_xscale;
+    if (x0 > x1) std::swap(x0, x1);
+    return true;
+}
+}  // namespace
+
 bool Engine::overlaps(const Instance& a, double ax, double ay, const Instance& b) const {
     Box A = bbox(a, ax, ay), B = bbox(b, b.x, b.y);
     if (A.empty || B.empty) return false;
@@ -244,11 +256,19 @@ bool Engine::overlaps(const Instance& a, double ax, double ay, const Instance& b
     const Mask& ma = sa.mask(a.mask_index ? 0 : a.frame());
     const Mask& mb = sb.mask(b.mask_index ? 0 : b.frame());
     if (!ma.precise && !mb.precise) return true;
-    for (int py = py0; py <= py1; ++py)
-        for (int px = px0; px <= px1; ++px) {
-            double cx = px + 0.5, cy = py + 0.5;
+    if (a.image_xscale == 0 || a.image_yscale == 0 || b.image_xscale == 0 || b.image_yscale == 0) return false;
+    for (int py = py0; py <= py1; ++py) {
+        double cy = py + 0.5;
+        // only the columns where both rows have solid pixels
+        double a0, a1, b0, b1;
+        if (!row_span(a, sa, ma, ax, ay, cy, a0, a1) || !row_span(b, sb, mb, b.x, b.y, cy, b0, b1)) continue;
+        int qx0 = std::max(px0, int(std::ceil(std::max(a0, b0) - 0.5)));
+        int qx1 = std::min(px1, int(std::ceil(std::min(a1, b1) - 0.5)) - 1);
+        for (int px = qx0; px <= qx1; ++px) {
+            double cx = px + 0.5;
             if (solid_at(a, sa, ma, ax, ay, cx, cy) && solid_at(b, sb, mb, b.x, b.y, cx, cy)) return true;
         }
+    }
     return false;
 }
 

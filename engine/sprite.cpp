@@ -14,7 +14,31 @@ Mask Mask::rectangle(int w, int h, int l, int t, int r, int b) {
     Mask m;
     m.w = w; m.h = h; m.left = l; m.top = t; m.right = r; m.bottom = b;
     m.precise = false;
+    m.compute_rows();
     return m;
+}
+
+void Mask::compute_rows() {
+    row_l.assign(size_t(h), 0);
+    row_r.assign(size_t(h), -1);
+    for (int y = 0; y < h; ++y) {
+        if (y < top || y > bottom) continue;
+        if (!precise) {
+            row_l[size_t(y)] = left;
+            row_r[size_t(y)] = right;
+            continue;
+        }
+        int l = -1, r = -1;
+        for (int x = left; x <= right; ++x)
+            if (bits[size_t(y) * size_t(w) + size_t(x)]) {
+                if (l < 0) l = x;
+                r = x;
+            }
+        if (l >= 0) {
+            row_l[size_t(y)] = l;
+            row_r[size_t(y)] = r;
+        }
+    }
 }
 
 Mask Mask::from_alpha(int w, int h, const std::vector<uint8_t>& alpha, MaskKind kind) {
@@ -31,6 +55,7 @@ Mask Mask::from_alpha(int w, int h, const std::vector<uint8_t>& alpha, MaskKind 
                 m.left = std::min(m.left, x); m.right = std::max(m.right, x);
                 m.top = std::min(m.top, y); m.bottom = std::max(m.bottom, y);
             }
+    m.compute_rows();
     return m;
 }
 

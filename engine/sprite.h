@@ -18,12 +18,15 @@ struct Mask {
     int left = 0, top = 0, right = -1, bottom = -1;
     bool precise = false;
     std::vector<uint8_t> bits;  // w*h, 1 = solid (only when precise)
+    // per row, the first and last solid column (row_l > row_r when the row is empty)
+    std::vector<int> row_l, row_r;
     bool empty() const { return left > right || top > bottom; }
     bool at(int px, int py) const {
         if (px < left || px > right || py < top || py > bottom) return false;
         return !precise || bits[size_t(py) * size_t(w) + size_t(px)] != 0;
     }
     static Mask rectangle(int w, int h, int l, int t, int r, int b);
+    void compute_rows();
     static Mask from_alpha(int w, int h, const std::vector<uint8_t>& alpha, MaskKind kind);
 };
 
