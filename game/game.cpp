@@ -9,10 +9,11 @@
 #include "core/solid.h"
 #include "core/walk_on.h"
 #include "items/food.h"
-#include "menus/level_select.h"
+#include "menus/menus.h"
 #include "menus/music.h"
 #include "opponents/opponent.h"
-#include "results/scales.h"
+#include "results/results.h"
+#include "story/story.h"
 
 namespace grimbeak {
 
@@ -73,10 +74,10 @@ void register_kinds() {
     r.add<OpponentMask>({.name = "parOpponentMask", .visible = false});
     r.add<ObjEagle>({.name = "objEagle", .parent = "parOpponent", .sprite = "sprEagleStand", .depth = kDepthContestant});
     r.add<ObjEagleMask>({.name = "objEagleMask", .parent = "parOpponentMask", .sprite = "sprEagleStand", .visible = false});
-    // menus, results
-    r.add<ObjMusic>({.name = "objMusic", .visible = false, .persistent = true});
-    r.add<ObjScaleStandIn>({.name = "objScaleStandIn"});
-    r.add<ObjLevelSelectStandIn>({.name = "objLevelSelectStandIn"});
+    // the other subsystems
+    register_menus_kinds(r);
+    register_results_kinds(r);
+    register_story_kinds(r);
     r.link();
 }
 
@@ -123,26 +124,9 @@ void setup_engine(eng::Engine& e, Globals& g) {
         r.creation = [lp](eng::Engine& en) { level_room_creation(en, *lp); };
         e.add_room(std::move(r));
     }
-    eng::RoomDef scales;
-    scales.name = "rmScales";
-    scales.width = kLevelRoomWidth;
-    scales.height = kLevelRoomHeight;
-    scales.clear_color = {250, 220, 150};
-    scales.instances.push_back({.kind = "objScaleStandIn"});
-    e.add_room(std::move(scales));
-    eng::RoomDef select;
-    select.name = "rmLevelSelect";
-    select.width = 600;
-    select.height = 320;
-    select.clear_color = {150, 210, 250};
-    select.instances.push_back({.kind = "objLevelSelectStandIn"});
-    e.add_room(std::move(select));
-    eng::RoomDef boot;
-    boot.name = "rmInit";
-    boot.width = 600;
-    boot.height = 320;
-    boot.creation = [](eng::Engine& en) { en.goto_room("rmLevelSelect"); };
-    e.add_room(std::move(boot));
+    add_menus_rooms(e);
+    add_results_rooms(e);
+    add_story_rooms(e);
     // the music controller lives for the whole run, whichever room the run starts in
     e.on_room_created = [](eng::Engine& en) {
         if (!en.exists<ObjMusic>()) en.create<ObjMusic>(0, 0);

@@ -1,0 +1,32 @@
+// The game's music and sound effects, written as note text for the synthesizer
+// (engine/synth.h describes the notation) and rendered when the game starts.
+//
+// Music: sndMenu, sndGame, sndFinale (seamless loops), sndCutscene (plays once).
+// Jingles and effects, mixed quieter so they can sit on top of the music without
+// clipping: sndFoodFrenzy, sndCatch, sndHit, sndJump, sndTick, sndWin, sndLose.
+#pragma once
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/synth.h"
+
+namespace grimbeak {
+
+// Every sound name, in a fixed order.
+const std::vector<std::string>& game_sound_names();
+
+// True for the sounds meant to loop.
+bool game_sound_loops(const std::string& name);
+
+// The note text of a sound; empty for an unknown name.
+std::string_view game_sound_source(const std::string& name);
+
+// Renders every sound (44100 Hz, 16-bit stereo).
+std::map<std::string, eng::Pcm> render_game_sounds();
+
+// Each sound's exact rendered length in seconds, without rendering anything.
+std::map<std::string, double> game_sound_lengths();
+
+}  // namespace grimbeak
