@@ -93,6 +93,34 @@ void BM_WholeEagleMatch(benchmark::State& st) {
 }
 BENCHMARK(BM_WholeEagleMatch)->Unit(benchmark::kMillisecond);
 
+// The autoplayer against the eagle over 100 seeded matches: the win rate as a counter.
+void BM_AutoplayWinRate(benchmark::State& st) {
+    std::string err;
+    grimbeak::load_assets(grimbeak::default_asset_dir(), err);
+    eng::sdl::install_svg_mask_loader();
+    grimbeak::register_kinds();
+    int wins = 0, played = 0;
+    for (auto _ : st) {
+        for (uint64_t seed = 1; seed <= 100; ++seed) {
+            grimbeak::Globals g;
+            eng::Engine e;
+            grimbeak::setup_engine(e, g);
+            e.set_display(1200, 640);
+            e.seed(seed, true);
+            grimbeak::AutoPlayer ap;
+            e.start("rmEagle");
+            while (e.room_name() != "rmScales") {
+                ap.drive(e);
+                e.step();
+            }
+            ++played;
+            if (g.player_score > g.cpu_score) ++wins;
+        }
+    }
+    st.counters["win_rate"] = double(wins) / double(played);
+}
+BENCHMARK(BM_AutoplayWinRate)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 BENCHMARK_MAIN();

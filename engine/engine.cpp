@@ -514,11 +514,47 @@ void Engine::run_boundaries() {
 }
 
 void Engine::run_collisions() {
+    // Broad phase: the candidates of each kind that has collision events aimed at it, with their
+    // boxes as they stand after motion, sorted by left edge. Boxes are taken once per phase; the
+    // exact test of each pair recomputes them, so an event that moves an instance only matters
+    // for pairs whose boxes already met.
+    struct Cand { Instance* i; Box b; };
+    struct Bucket { std::vector<Cand> c; double max_w = 0; };
+    std::map<const Kind*, Bucket> buckets;
     each_alive([&](Instance* a) {
+        for (const Kind* ck : a->kind->collides) buckets.emplace(ck, Bucket{});
+    });
+    if (buckets.empty()) return;
+    for (auto& [k, bucket] : buckets) {
+        for (const auto& p : instances_) {
+            if (!p->alive_ || !p->kind->is_a(k)) continue;
+            Box b = bbox(*p, p->x, p->y);
+            if (b.empty) continue;
+            bucket.c.push_back({p.get(), b});
+            bucket.max_w = std::max(bucket.max_w, b.r - b.l);
+        }
+        std::stable_sort(bucket.c.begin(), bucket.c.end(), [](const Cand& x, const Cand& y) { return x.b.l < y.b.l; });
+    }
+    each_alive([&](Instance* a) {
+        if (a->kind->collides.empty()) return;
+        Box A = bbox(*a, a->x, a->y);
+        if (A.empty) return;
         for (const Kind* ck : a->kind->collides) {
-            for (Instance* b : all(ck)) {
+            const Bucket& bucket = buckets[ck];
+            // candidates whose boxes can reach A: left edge in (A.l - max width, A.r)
+            auto it = std::lower_bound(bucket.c.begin(), bucket.c.end(), A.l - bucket.max_w,
+                                       [](const Cand& c, double v) { return c.b.l < v; });
+            std::vector<Instance*> hits;
+            for (; it != bucket.c.end() && it->b.l < A.r; ++it) {
+                const Box& B = it->b;
+                if (it->i == a || B.r <= A.l || B.b <= A.t || B.t >= A.b) continue;
+                hits.push_back(it->i);
+            }
+            // events run in creation order of the other instance
+            std::sort(hits.begin(), hits.end(), [](Instance* x, Instance* y) { return x->id < y->id; });
+            for (Instance* b : hits) {
                 if (!a->alive_) return;
-                if (b == a || !b->alive_) continue;
+                if (!b->alive_) continue;
                 if (overlaps(*a, a->x, a->y, *b)) a->collision(*b);
             }
         }

@@ -13,7 +13,19 @@ namespace eng {
 class Audio {
 public:
     virtual ~Audio() = default;
+    // An effect (or, with `loop`, a looping sound).
     virtual void play(const std::string& sound, bool loop) = 0;
+    // The one music track: starting one stops the track that was playing.
+    virtual void play_music(const std::string& sound, bool loop) {
+        if (!music_.empty() && music_ != sound) stop(music_);
+        music_ = sound;
+        play(sound, loop);
+    }
+    virtual void stop_music() {
+        if (!music_.empty()) stop(music_);
+        music_.clear();
+    }
+    const std::string& music() const { return music_; }
     virtual bool is_playing(const std::string& sound) const = 0;
     virtual void stop(const std::string& sound) = 0;
     virtual void stop_all() = 0;
@@ -21,6 +33,9 @@ public:
     virtual void advance(double /*seconds*/) {}
     // Pause everything (the app went to the background) and resume it.
     virtual void pause(bool /*paused*/) {}
+
+protected:
+    std::string music_;
 };
 
 // Knows each sound's length and plays nothing.

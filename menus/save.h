@@ -1,0 +1,32 @@
+// The save file Grimbeak.ini: one section "scores" with thirteen numeric keys. Every access is
+// one short transaction (open, read or write, close) through the engine's INI files.
+#pragma once
+#include <string>
+
+#include "core/globals.h"
+
+namespace grimbeak {
+
+inline constexpr const char* kSaveFileName = "Grimbeak.ini";
+inline constexpr const char* kSaveSection = "scores";
+
+// The file's path: the globals' save folder, or the per-user preference folder.
+std::string save_path(const Globals& g);
+// The per-user preference folder (created if needed), e.g. ~/.local/share/Grimbeak/Grimbeak/.
+std::string default_save_dir();
+
+// Start-up: creates the file with the thirteen keys if it is missing. True if it was created.
+bool create_save_if_missing(const Globals& g);
+// Reads the ten score keys (defaults -1 .. -10) into high1..high10 and derives unlocked1..10.
+void load_scores(Globals& g);
+// Reads "cutscene" (default 0) into cutscene_seen.
+void load_cutscene(Globals& g);
+// Reads "music" (default 1) into play_music.
+void load_music(Globals& g);
+void save_music(const Globals& g);          // writes play_music under "music"
+void save_cutscene_seen(const Globals& g);  // writes cutscene = 1
+// Writes player_score under the key of the level whose picture id is rightDraw, if it beats that
+// level's high slot (the value read before the match). Writes nothing for an unknown id.
+void write_score(const Globals& g);
+
+}  // namespace grimbeak
