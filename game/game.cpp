@@ -8,6 +8,7 @@
 #include "core/player.h"
 #include "core/solid.h"
 #include "core/walk_on.h"
+#include "draw/demo.h"
 #include "items/food.h"
 #include "menus/menus.h"
 #include "menus/music.h"
@@ -74,6 +75,7 @@ void register_kinds() {
     r.add<OpponentMask>({.name = "parOpponentMask", .visible = false});
     r.add<ObjEagle>({.name = "objEagle", .parent = "parOpponent", .sprite = "sprEagleStand", .depth = kDepthContestant});
     r.add<ObjEagleMask>({.name = "objEagleMask", .parent = "parOpponentMask", .sprite = "sprEagleStand", .visible = false});
+    r.add<ObjDemo>({.name = "objDemo"});
     // the other subsystems
     register_menus_kinds(r);
     register_results_kinds(r);
@@ -124,6 +126,13 @@ void setup_engine(eng::Engine& e, Globals& g) {
         r.creation = [lp](eng::Engine& en) { level_room_creation(en, *lp); };
         e.add_room(std::move(r));
     }
+    eng::RoomDef demo;
+    demo.name = "rmDemo";
+    demo.width = kLevelRoomWidth;
+    demo.height = kLevelRoomHeight;
+    demo.backdrops.push_back({.sprite = "bgCity"});
+    demo.instances.push_back({.kind = "objDemo"});
+    e.add_room(std::move(demo));
     add_menus_rooms(e);
     add_results_rooms(e);
     add_story_rooms(e);
