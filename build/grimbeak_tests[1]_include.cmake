@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/build/grimbeak_tests[1]_tests.cmake")
-  include("/work/main/build/grimbeak_tests[1]_tests.cmake")
-else()
-  add_test(grimbeak_tests_NOT_BUILT grimbeak_tests_NOT_BUILT)
-endif()
