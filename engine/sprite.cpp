@@ -90,6 +90,11 @@ void Sprite::set_mask(int frame, Mask m) {
     masks_[size_t(frame)] = std::make_unique<Mask>(std::move(m));
 }
 
+std::vector<const char*>& referenced_names() {
+    static std::vector<const char*> names;
+    return names;
+}
+
 SpriteStore& SpriteStore::get() {
     static SpriteStore store;
     return store;

@@ -77,15 +77,24 @@ private:
     AlphaLoader loader_;
 };
 
-// Cached lookup by name for game code: `static SpriteRef s{"sprChickenStand"}; s.get()`.
-struct SpriteRef {
+// Names of every SpriteRef made so far (the game's static references among them).
+std::vector<const char*>& referenced_names();
+
+// Cached lookup by name for game code: `const SpriteRef s{"sprChickenStand"}; s.get()`.
+// Every name given to a SpriteRef is remembered, so start-up can check that the art has them all.
+class SpriteRef {
+public:
+    explicit SpriteRef(const char* n) : name(n) { referenced_names().push_back(n); }
     const char* name;
-    mutable const Sprite* cached = nullptr;
     const Sprite* get() const {
-        if (!cached) cached = SpriteStore::get().require(name);
-        return cached;
+        if (!cached_) cached_ = SpriteStore::get().require(name);
+        return cached_;
     }
     operator const Sprite*() const { return get(); }
+    const Sprite& operator*() const { return *get(); }
+
+private:
+    mutable const Sprite* cached_ = nullptr;
 };
 
 // Reads the width and height of an SVG file from its width/height or viewBox attributes.

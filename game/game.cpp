@@ -148,6 +148,23 @@ bool load_assets(const std::string& asset_dir, std::string& error) {
     return store.load_manifests(asset_dir + "/sprites", error);
 }
 
+bool check_art(std::string& error) {
+    register_kinds();
+    std::vector<std::string> names;
+    for (const char* n : eng::referenced_names()) names.push_back(n);
+    for (const Level& l : levels())
+        for (const char* n : {l.stand_sprite, l.walk_sprite, l.food2, l.food3, l.food4, l.backdrop, l.ground_sprite})
+            names.push_back(n);
+    for (const auto& k : eng::Registry::get().kinds())
+        if (!k->info.sprite.empty()) names.push_back(k->info.sprite);
+    for (const auto& n : names)
+        if (!eng::SpriteStore::get().find(n)) {
+            error = "sprite " + n + " is used by the game but is not in any manifest under assets/sprites";
+            return false;
+        }
+    return true;
+}
+
 std::string default_asset_dir() {
     if (const char* env = std::getenv("GRIMBEAK_ASSETS"); env && *env) return env;
     return GRIMBEAK_ASSET_DIR;

@@ -13,6 +13,8 @@ void register_kinds();
 void setup_engine(eng::Engine& e, Globals& g);
 // Loads the sprite manifests from the asset folder; false with a message on a broken manifest.
 bool load_assets(const std::string& asset_dir, std::string& error);
+// Checks that every sprite the game refers to is in the manifests; false naming the first missing.
+bool check_art(std::string& error);
 // The asset folder: $GRIMBEAK_ASSETS, else the one beside the executable's source tree.
 std::string default_asset_dir();
 // The first room of a normal start.

@@ -3,6 +3,7 @@
 #include "game/runner.h"
 
 #include <chrono>
+#include <future>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,9 @@
 #include "draw/fonts.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/sdl/audio.h"
 #include "engine/sdl/frontend.h"
+#include "menus/music_data.h"
 #include "game/autoplay.h"
 #include "game/game.h"
 #include "game/trace.h"
@@ -213,6 +216,9 @@ int run_headless(eng::Engine& e, const Options& o, const std::string& start_room
 
 int run_main(int argc, char** argv) {
     Options o = parse(argc, argv);
+    // the music renders on other threads while the art and the window get ready
+    std::future<std::map<std::string, eng::Pcm>> sounds;
+    if (!o.headless && o.sprite_sheet.empty()) sounds = std::async(std::launch::async, render_game_sounds);
     eng::Log::get().enable(true);
     eng::Log::get().to_stderr(o.log);
     std::string err;
@@ -222,6 +228,10 @@ int run_main(int argc, char** argv) {
         return 1;
     }
     eng::sdl::install_svg_mask_loader();
+    if (!check_art(err)) {
+        std::fprintf(stderr, "grimbeak: %s\n", err.c_str());
+        return 1;
+    }
     if (!o.sprite_sheet.empty()) {
         if (!eng::sdl::sprite_sheet(o.sprite_sheet, game_fonts(), err)) {
             std::fprintf(stderr, "grimbeak: %s\n", err.c_str());
@@ -234,6 +244,9 @@ int run_main(int argc, char** argv) {
     g.save_dir = o.save_dir;
     eng::Engine e;
     setup_engine(e, g);
+    eng::SilentAudio silent;
+    for (const auto& [name, seconds] : game_sound_lengths()) silent.set_length(name, seconds);
+    e.set_audio(&silent);
     uint64_t seed = o.seeded ? o.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) & 0x7fffffffULL;
     e.seed(seed, o.seeded);
     e.set_display(o.display_w, o.display_h);
@@ -256,8 +269,20 @@ int run_main(int argc, char** argv) {
         w.max_steps = st + 1;
         w.screenshot_path = file;
     }
+    std::map<std::string, eng::sdl::Sound> pcm;
+    for (auto& [name, p] : sounds.get()) {
+        eng::sdl::Sound snd;
+        snd.rate = p.rate;
+        snd.samples = std::move(p.samples);
+        pcm[name] = std::move(snd);
+    }
+    eng::sdl::SdlAudio audio(std::move(pcm));
+    e.set_audio(&audio);
+    w.audio = &audio;
     e.start(start);
-    return eng::sdl::run_window(e, w);
+    int status = eng::sdl::run_window(e, w);
+    e.set_audio(nullptr);
+    return status;
 }
 
 }  // namespace grimbeak
