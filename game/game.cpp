@@ -157,6 +157,19 @@ bool check_art(std::string& error) {
             names.push_back(n);
     for (const auto& k : eng::Registry::get().kinds())
         if (!k->info.sprite.empty()) names.push_back(k->info.sprite);
+    // every room's backdrops and placed sprites
+    {
+        eng::Engine probe;
+        Globals g;
+        setup_engine(probe, g);
+        for (const char* room : {"rmInit", "rmStory", "rmMainMenu", "rmLevelSelect", "rmAbout", "rmScales", "rmOrbs",
+                                 "rmConclusion", "rmTutorial", "rmDemo"})
+            if (const eng::RoomDef* r = probe.find_room(room)) {
+                for (const auto& b : r->backdrops) names.push_back(b.sprite);
+                for (const auto& p : r->instances)
+                    if (!p.sprite.empty()) names.push_back(p.sprite);
+            }
+    }
     for (const auto& n : names)
         if (!eng::SpriteStore::get().find(n)) {
             error = "sprite " + n + " is used by the game but is not in any manifest under assets/sprites";

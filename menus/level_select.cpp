@@ -1,33 +1,114 @@
 #include "menus/level_select.h"
 
+#include <cmath>
+
 #include "core/levels.h"
 #include "draw/outline.h"
+#include "engine/log.h"
+#include "menus/menus.h"
+#include "menus/save.h"
 
 namespace grimbeak {
 
 namespace {
-constexpr double kTop = 70, kRowH = 48, kColW = 300;
+constexpr int kArmTimer = 0, kBackCheckTimer = 1;
+// The resting offset of "Back", -11 x W / 2, fixed for the room's width of 600.
+constexpr double kBackOffset = -3300;
+static_assert(kBackOffset == -ObjLevelSelect::kBack * kMenuRoomWidth / 2.0);
+
+// below the base line: the picture, the entry's name, the high score
+constexpr double kPictureDy = 130, kNameDy = 140, kScoreDy = 170;
+constexpr int kUnlockedFrame = 0, kLockedFrame = 1;
+
+const eng::SpriteRef sprBack{"sprBack"};
+// the tutorial's picture, then the ten opponents' (frame 0 unlocked, frame 1 locked)
+const eng::SpriteRef kPictures[kLevelCount + 1] = {
+    eng::SpriteRef{"sprQuestion"}, eng::SpriteRef{"sprEagle"},    eng::SpriteRef{"sprShark"},
+    eng::SpriteRef{"sprCamel"},    eng::SpriteRef{"sprPenguin"},  eng::SpriteRef{"sprKangaroo"},
+    eng::SpriteRef{"sprElephant"}, eng::SpriteRef{"sprPanda"},    eng::SpriteRef{"sprMonkey"},
+    eng::SpriteRef{"sprBull"},     eng::SpriteRef{"sprLion"}};
+}  // namespace
+
+void ObjLevelSelect::create() {
+    back_pressed = 3;
+    car.setup({.entries = kEntries, .long_swipe = true, .last_offset = kBackOffset}, room_width(), room_height());
+    car.menu_item = int(G().item_default);
+    car.target_offset = G().offset_default;
+    car.current_offset = 0;  // the row slides from the first entry to the remembered one
+    load_cutscene(G());
+    load_scores(G());
+    set_timer(kArmTimer, Carousel::kArmSteps);
 }
 
-void ObjLevelSelectStandIn::touch_release(double tx, double ty) {
-    int col = int(tx / kColW), row = int((ty - kTop) / kRowH);
-    if (ty < kTop || col < 0 || col > 1 || row < 0 || row > 4) return;
-    int n = col * 5 + row + 1;
-    input().clear();
-    G().level_num = n;
-    goto_room(level(n).room);
+void ObjLevelSelect::alarm(int n) {
+    if (n == kArmTimer) car.can = 1;
+    if (n == kBackCheckTimer) back_pressed = input().held(eng::Key::Backspace) ? 1 : 0;
 }
 
-void ObjLevelSelectStandIn::draw(eng::Canvas& c) {
-    c.set_font("fntMenu");
-    c.set_halign(eng::HAlign::Center);
-    c.set_valign(eng::VAlign::Middle);
-    draw_outline(c, "Choose a level", room_width() / 2.0, 30);
-    c.set_font("fntNotice");
-    for (int n = 1; n <= kLevelCount; ++n) {
-        int col = (n - 1) / 5, row = (n - 1) % 5;
-        draw_outline(c, std::to_string(n) + ". " + level(n).title, col * kColW + kColW / 2, kTop + row * kRowH + kRowH / 2);
+void ObjLevelSelect::room_start() { set_timer(kBackCheckTimer, 1); }
+
+void ObjLevelSelect::key_release(eng::Key k) {
+    if (k != eng::Key::Backspace) return;
+    if (back_pressed == 0) {
+        goto_room("rmMainMenu");
+        return;
     }
+    // the back key was still held on arrival (a level quit by holding it): only the next release leaves
+    back_pressed = 0;
+    input().clear();
+}
+
+void ObjLevelSelect::touch_press(double tx, double) { car.touch_press(tx); }
+
+void ObjLevelSelect::touch_release(double tx, double ty) {
+    if (car.touch_release(tx, ty) == Carousel::Release::Tap) open_entry();
+    input().clear();
+}
+
+void ObjLevelSelect::open_entry() {
+    const int item = car.menu_item;
+    G().level_num = item;
+    eng::debug_log("LEVEL = " + std::to_string(item));
+    if (item == kBack) goto_room("rmMainMenu");
+    else if (item == kTutorial) goto_room("rmTutorial");
+    else if (G().unlocked[size_t(item)] == 1) goto_room(level(item).room);
+    // a locked level: nothing else happens
+}
+
+void ObjLevelSelect::draw(eng::Canvas& c) {
+    c.set_font("fntNotice");
+    c.set_halign(eng::HAlign::Center);
+    c.set_valign(eng::VAlign::Top);
+    const double base = car.y;
+    for (int k = 0; k < kEntries; ++k) {
+        const double ex = car.entry_x(k), alpha = car.opacity(k);
+        c.set_alpha(alpha);
+        if (k == kTutorial || k == kBack) {
+            c.sprite(*(k == kBack ? sprBack.get() : kPictures[0].get()), 0, ex, base + kPictureDy, 1, 1, 0, eng::c_white,
+                     alpha);
+            draw_outline(c, kMenu[size_t(k)], ex, base + kNameDy);
+            continue;
+        }
+        const bool open = G().unlocked[size_t(k)] == 1;
+        c.sprite(*kPictures[k].get(), open ? kUnlockedFrame : kLockedFrame, ex, base + kPictureDy, 1, 1, 0, eng::c_white,
+                 alpha);
+        draw_outline(c, open ? kMenu[size_t(k)] : "???", ex, base + kNameDy);
+        draw_outline(c, "High Score: " + std::to_string(std::lround(G().high[size_t(k)])), ex, base + kScoreDy);
+    }
+    c.set_alpha(1);
+    c.set_halign(eng::HAlign::Left);
+    c.set_valign(eng::VAlign::Top);
+    car.ease();
+}
+
+void ObjLevelSelect::room_end() {
+    G().item_default = car.menu_item;
+    G().offset_default = car.target_offset;
+}
+
+void ObjLevelSelect::describe(eng::Fields& f) const {
+    f.num("back_pressed", back_pressed);
+    car.describe(f);
 }
 
 }  // namespace grimbeak

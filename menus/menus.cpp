@@ -1,29 +1,76 @@
 #include "menus/menus.h"
 
+#include "core/levels.h"
+#include "menus/about.h"
 #include "menus/level_select.h"
+#include "menus/main_menu.h"
 #include "menus/music.h"
+#include "menus/parade.h"
+#include "menus/startup.h"
+#include "menus/tutorial_stand_in.h"
 
 namespace grimbeak {
 
+namespace {
+constexpr int kDepthButtons = -1000;  // in front of the parade
+constexpr eng::Color kMenuSky{150, 210, 250};  // behind the backdrops while their art is missing
+
+eng::RoomDef menu_room(const char* name, const char* backdrop) {
+    eng::RoomDef r;
+    r.name = name;
+    r.width = kMenuRoomWidth;
+    r.height = kMenuRoomHeight;
+    r.clear_color = kMenuSky;
+    if (backdrop) r.backdrops.push_back({.sprite = backdrop});
+    return r;
+}
+}  // namespace
+
 void register_menus_kinds(eng::Registry& r) {
+    r.add<ObjSaveFile>({.name = "objSaveFile", .visible = false});
     r.add<ObjMusic>({.name = "objMusic", .visible = false, .persistent = true});
-    r.add<ObjLevelSelectStandIn>({.name = "objLevelSelectStandIn"});
+    r.add<ObjMainMenu>({.name = "objMainMenu"});
+    r.add<ObjTitle>({.name = "objTitle"});
+    r.add<ObjFacebook>({.name = "objFacebook", .sprite = "sprSocial", .depth = kDepthButtons, .pointer = true});
+    r.add<ObjMusicSwitch>({.name = "objMusicSwitch", .sprite = "sprMusicSwitch", .depth = kDepthButtons, .pointer = true});
+    register_parade_kinds(r);
+    r.add<ObjLevelSelect>({.name = "objLevelSelect"});
+    r.add<ObjAbout>({.name = "objAbout"});
+    r.add<ObjTutorialStandIn>({.name = "objTutorialStandIn"});
 }
 
 void add_menus_rooms(eng::Engine& e) {
-    eng::RoomDef select;
-    select.name = "rmLevelSelect";
-    select.width = 600;
-    select.height = 320;
-    select.clear_color = {150, 210, 250};
-    select.instances.push_back({.kind = "objLevelSelectStandIn"});
-    e.add_room(std::move(select));
-    eng::RoomDef boot;
-    boot.name = "rmInit";
-    boot.width = 600;
-    boot.height = 320;
-    boot.creation = [](eng::Engine& en) { en.goto_room("rmLevelSelect"); };
+    // start-up: the save loader, and the music controller that lives for the whole run
+    eng::RoomDef boot = menu_room("rmInit", nullptr);
+    boot.instances.push_back({.kind = "objSaveFile"});
+    boot.creation = [](eng::Engine& en) {
+        if (!en.exists<ObjMusic>()) en.create<ObjMusic>(0, 0);
+    };
     e.add_room(std::move(boot));
+
+    eng::RoomDef menu = menu_room("rmMainMenu", "bgMenu");
+    menu.instances.push_back({.kind = "objMainMenu"});
+    menu.instances.push_back({.kind = "objTitle"});
+    menu.instances.push_back({.kind = "objFacebook", .x = kMenuRoomWidth - 10.0, .y = kMenuRoomHeight - 10.0});
+    menu.creation = main_menu_room_start;
+    e.add_room(std::move(menu));
+
+    eng::RoomDef select = menu_room("rmLevelSelect", "bgLevelSelect");
+    select.instances.push_back({.kind = "objLevelSelect"});
+    e.add_room(std::move(select));
+
+    eng::RoomDef about = menu_room("rmAbout", "bgAbout");
+    about.instances.push_back({.kind = "objAbout"});
+    e.add_room(std::move(about));
+
+    // the tutorial's room, holding a notice until the tutorial itself is built
+    eng::RoomDef tutorial;
+    tutorial.name = "rmTutorial";
+    tutorial.width = kLevelRoomWidth;
+    tutorial.height = kLevelRoomHeight;
+    tutorial.clear_color = kMenuSky;
+    tutorial.instances.push_back({.kind = "objTutorialStandIn"});
+    e.add_room(std::move(tutorial));
 }
 
 }  // namespace grimbeak

@@ -4,6 +4,10 @@
 
 namespace grimbeak {
 
+// The start-up room, the main menu, the level select and the credits are all this size.
+inline constexpr int kMenuRoomWidth = 600;
+inline constexpr int kMenuRoomHeight = 320;
+
 void register_menus_kinds(eng::Registry& r);
 void add_menus_rooms(eng::Engine& e);
 

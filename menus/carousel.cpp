@@ -1,0 +1,93 @@
+#include "menus/carousel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/types.h"
+
+namespace grimbeak {
+
+void Carousel::setup(const CarouselSettings& s, double width, double height) {
+    set = s;
+    room_w = width;
+    room_h = height;
+    y = height - kBaseLineAboveBottom;
+}
+
+double Carousel::opacity(int k) const {
+    const double half = room_w / 2;
+    return std::max(0.0, 1 - kEdgeFade * std::fabs(entry_x(k) - half) / half);
+}
+
+Carousel::Release Carousel::touch_release(double tx, double ty) {
+    const double d = std::fabs(xx - tx);
+    const bool left = xx > tx;
+    const bool long_move = set.long_swipe && d >= kLongSwipe;
+    if (can == 1 && d >= kShortSwipe && !long_move) {
+        // a swipe while the row still moves is dropped, not queued
+        if (at_rest()) left ? advance() : go_back();
+        return Release::Swipe;
+    }
+    if (can == 1 && long_move) {
+        if (at_rest()) jump(left);
+        return Release::Swipe;
+    }
+    if (eng::point_distance(tx, ty, room_w / 2, room_h / 2) < kTapRadius) return Release::Tap;
+    return Release::None;
+}
+
+void Carousel::advance() {
+    if (menu_item == last()) {
+        menu_item = 0;
+        target_offset = 0;
+    } else {
+        menu_item += 1;
+        target_offset -= room_w / 2;
+    }
+}
+
+void Carousel::go_back() {
+    if (menu_item == 0) {
+        menu_item = last();
+        target_offset = set.last_offset;
+    } else {
+        menu_item -= 1;
+        target_offset += room_w / 2;
+    }
+}
+
+void Carousel::jump(bool left) {
+    if (left) {
+        if (menu_item < last() - (kLongJump - 1)) {
+            menu_item += kLongJump;
+            target_offset -= kLongJump * room_w / 2;
+        } else {
+            menu_item = last();
+            target_offset = set.last_offset;
+        }
+    } else {
+        if (menu_item > kLongJump - 1) {
+            menu_item -= kLongJump;
+            target_offset += kLongJump * room_w / 2;
+        } else {
+            menu_item = 0;
+            target_offset = 0;
+        }
+    }
+}
+
+void Carousel::ease() {
+    if (current_offset > target_offset) current_offset -= (current_offset - target_offset) * kEaseShare;
+    else if (current_offset < target_offset) current_offset += (target_offset - current_offset) * kEaseShare;
+    if (std::fabs(target_offset - current_offset) < kSnap) current_offset = target_offset;
+}
+
+void Carousel::describe(eng::Fields& f) const {
+    f.num("can", can);
+    f.num("xx", xx);
+    f.num("menu_item", menu_item);
+    f.num("target_offset", target_offset);
+    f.num("current_offset", current_offset);
+}
+
+}  // namespace grimbeak

@@ -1,0 +1,146 @@
+#include "menus/main_menu.h"
+
+#include "core/levels.h"
+#include "draw/outline.h"
+#include "engine/log.h"
+#include "menus/music.h"
+#include "menus/parade.h"
+#include "menus/save.h"
+
+namespace grimbeak {
+
+namespace {
+constexpr int kArmTimer = 1;
+constexpr double kTitleY = 5;
+constexpr double kNoticeAboveBottom = 5;
+constexpr const char* kMakersNotice = "Made by the Grimbeak developers";
+constexpr const char* kSocialUrl = GRIMBEAK_SOCIAL_URL;
+constexpr double kButtonInset = 10;       // the social-network button sits this far from the corner
+constexpr double kSwitchAboveBottom = 60;
+constexpr double kSwitchOffAlpha = 0.5;
+constexpr double kMatchTimeUnset = 100;   // never shown
+}  // namespace
+
+void main_menu_room_start(eng::Engine& e) {
+    Globals& g = e.user_as<Globals>();
+    e.random().reseed_afresh();
+    g.leftDraw = kChickenPicture;
+    g.rightDraw = kChickenPicture;
+    g.player_score = 0;
+    g.cpu_score = 0;
+    e.platform().set_power_saving(false);  // the screen stays on while the game runs
+    g.item_default = 0;
+    g.offset_default = 0;
+    g.spawn_y = 0;
+    g.time = kMatchTimeUnset;
+}
+
+// ---------------------------------------------------------------- objMainMenu
+
+void ObjMainMenu::create() {
+    load_scores(G());
+    const double W = room_width();
+    car.setup({.entries = int(kMenu.size()), .long_swipe = false, .last_offset = -W}, W, room_height());
+    set_timer(kArmTimer, Carousel::kArmSteps);
+    G().t = 0;
+    rng().reseed_afresh();
+    make_parade(*this);
+}
+
+void ObjMainMenu::alarm(int n) {
+    if (n == kArmTimer) car.can = 1;
+}
+
+void ObjMainMenu::touch_press(double tx, double) { car.touch_press(tx); }
+
+void ObjMainMenu::touch_release(double tx, double ty) {
+    if (car.touch_release(tx, ty) == Carousel::Release::Tap) open_entry();
+    // the events of this step are already handed out, so the buttons still get their release
+    input().clear();
+}
+
+void ObjMainMenu::open_entry() {
+    switch (car.menu_item) {
+        case 0: goto_room("rmLevelSelect"); break;
+        case 1: goto_room("rmAbout"); break;
+        default:
+            quitting = true;
+            eng::debug_log(kQuitMessage);
+            engine().end_game();
+            break;
+    }
+}
+
+void ObjMainMenu::draw(eng::Canvas& c) {
+    c.set_font("fntMenu");
+    c.set_halign(eng::HAlign::Center);
+    c.set_valign(eng::VAlign::Middle);
+    for (int k = 0; k < int(kMenu.size()); ++k) {
+        c.set_alpha(car.opacity(k));
+        draw_outline(c, kMenu[size_t(k)], car.entry_x(k), car.y);
+    }
+    c.set_alpha(1);
+    c.set_font("fntCredits");
+    c.set_halign(eng::HAlign::Left);
+    c.set_valign(eng::VAlign::Top);
+    const double line = c.line_height();  // one line of this font, as the text "yY" stands
+    draw_outline(c, kMakersNotice, 0, room_height() - line - kNoticeAboveBottom);
+    if (quitting) {
+        c.set_font("fntNotice");
+        c.set_halign(eng::HAlign::Center);
+        c.set_valign(eng::VAlign::Middle);
+        draw_outline(c, kQuitMessage, room_width() / 2.0, room_height() / 2.0);
+        c.set_halign(eng::HAlign::Left);
+        c.set_valign(eng::VAlign::Top);
+    }
+    G().t += 1;
+    car.ease();
+}
+
+void ObjMainMenu::describe(eng::Fields& f) const { car.describe(f); }
+
+// ---------------------------------------------------------------- objTitle
+
+void ObjTitle::draw(eng::Canvas& c) {
+    c.set_font("fntTimer");
+    c.set_halign(eng::HAlign::Center);
+    c.set_valign(eng::VAlign::Top);
+    c.set_alpha(1);
+    draw_outline(c, "Grimbeak", room_width() / 2.0, kTitleY);
+    c.set_halign(eng::HAlign::Left);
+}
+
+// ---------------------------------------------------------------- objFacebook
+
+void ObjFacebook::create() {
+    spawn<ObjMusicSwitch>(x, y);
+    x = room_width() - kButtonInset;
+    y = room_height() - kButtonInset;
+}
+
+void ObjFacebook::touch_release_self() {
+    engine().platform().open_url(kSocialUrl);
+    engine().end_game();
+}
+
+// ---------------------------------------------------------------- objMusicSwitch
+
+void ObjMusicSwitch::create() {
+    x = room_width() - kButtonInset;
+    y = room_height() - kSwitchAboveBottom;
+}
+
+void ObjMusicSwitch::touch_release_self() {
+    eng::debug_log("Hey!");
+    G().play_music = music_on(G()) ? 0 : 1;
+    save_music(G());
+}
+
+void ObjMusicSwitch::draw(eng::Canvas& c) {
+    if (!sprite_index) return;
+    c.sprite(*sprite_index, frame(), x, y, image_xscale, image_yscale, image_angle, image_blend,
+             music_on(G()) ? 1.0 : kSwitchOffAlpha);
+    c.set_alpha(1);
+}
+
+}  // namespace grimbeak
