@@ -1,0 +1,169 @@
+#include "engine/sdl/audio.h"
+
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/log.h"
+
+namespace eng::sdl {
+
+namespace {
+constexpr int kRate = 44100;
+constexpr int kChannels = 32;
+constexpr int kMusicChannel = 0;  // reserved for the looping track
+}  // namespace
+
+Sound test_tone(double hz, double seconds) {
+    Sound s;
+    s.rate = kRate;
+    size_t n = size_t(std::max(0.0, seconds) * kRate);
+    s.samples.resize(n * 2);
+    size_t fade = std::min(n / 2, size_t(kRate / 100));  // 10 ms
+    for (size_t i = 0; i < n; ++i) {
+        double env = 1;
+        if (i < fade) env = double(i) / double(fade);
+        if (n - i < fade) env = double(n - i) / double(fade);
+        double v = std::sin(2 * std::numbers::pi * hz * double(i) / kRate) * env * 0.3;
+        auto q = static_cast<int16_t>(std::lround(v * 32767));
+        s.samples[2 * i] = q;
+        s.samples[2 * i + 1] = q;
+    }
+    return s;
+}
+
+SdlAudio::SdlAudio(std::map<std::string, Sound> sounds) {
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) own_subsystem_ = true;
+    }
+    if (SDL_WasInit(SDL_INIT_AUDIO) && Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) == 0) {
+        open_ = true;
+        Mix_AllocateChannels(kChannels);
+        Mix_ReserveChannels(1);  // channel 0: music
+    } else {
+        debug_log(std::string("no audio device: ") + (SDL_WasInit(SDL_INIT_AUDIO) ? Mix_GetError() : SDL_GetError()));
+    }
+    for (auto& [name, s] : sounds) add(name, std::move(s));
+}
+
+SdlAudio::~SdlAudio() {
+    if (open_) {
+        Mix_HaltChannel(-1);
+        for (auto& [n, e] : sounds_)
+            if (e.chunk) Mix_FreeChunk(e.chunk);
+        Mix_CloseAudio();
+    }
+    if (own_subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::make_chunk(Entry& e) {
+    Sound& s = e.sound;
+    if (s.rate != kRate && s.rate > 0 && !s.samples.empty()) {
+        // resample linearly to the device rate
+        size_t in_frames = s.samples.size() / 2;
+        size_t out_frames = size_t(double(in_frames) * kRate / s.rate);
+        std::vector<int16_t> out(out_frames * 2);
+        for (size_t i = 0; i < out_frames; ++i) {
+            double pos = double(i) * s.rate / kRate;
+            size_t a = std::min(in_frames - 1, size_t(pos));
+            size_t b = std::min(in_frames - 1, a + 1);
+            double f = pos - double(a);
+            for (size_t c = 0; c < 2; ++c)
+                out[2 * i + c] = static_cast<int16_t>(std::lround(s.samples[2 * a + c] * (1 - f) + s.samples[2 * b + c] * f));
+        }
+        s.samples = std::move(out);
+        s.rate = kRate;
+    }
+    if (!open_ || s.samples.empty()) return;
+    e.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(s.samples.data()), Uint32(s.samples.size() * sizeof(int16_t)));
+}
+
+void SdlAudio::add(const std::string& name, Sound s) {
+    auto it = sounds_.find(name);
+    if (it != sounds_.end()) {
+        if (open_ && it->second.channel >= 0) Mix_HaltChannel(it->second.channel);
+        if (it->second.chunk) Mix_FreeChunk(it->second.chunk);
+        sounds_.erase(it);
+    }
+    Entry& e = sounds_[name];
+    e.sound = std::move(s);
+    make_chunk(e);
+    silent_.set_length(name, e.sound.seconds());
+}
+
+void SdlAudio::play(const std::string& sound, bool loop) {
+    silent_.play(sound, loop);
+    if (loop && !music_.empty() && music_ != sound) stop(music_);
+    if (loop) music_ = sound;
+    auto it = sounds_.find(sound);
+    if (it == sounds_.end()) {
+        debug_log("unknown sound " + sound);
+        return;
+    }
+    Entry& e = it->second;
+    if (!open_ || !e.chunk) return;
+    if (e.channel >= 0 && Mix_GetChunk(e.channel) == e.chunk) Mix_HaltChannel(e.channel);
+    e.channel = Mix_PlayChannel(loop ? kMusicChannel : -1, e.chunk, loop ? -1 : 0);
+    if (paused_ && e.channel >= 0) Mix_Pause(e.channel);
+}
+
+bool SdlAudio::is_playing(const std::string& sound) const {
+    auto it = sounds_.find(sound);
+    if (!open_ || it == sounds_.end() || !it->second.chunk) return silent_.is_playing(sound);
+    const Entry& e = it->second;
+    return e.channel >= 0 && Mix_Playing(e.channel) && Mix_GetChunk(e.channel) == e.chunk;
+}
+
+void SdlAudio::stop(const std::string& sound) {
+    silent_.stop(sound);
+    if (sound == music_) music_.clear();
+    auto it = sounds_.find(sound);
+    if (it == sounds_.end()) return;
+    Entry& e = it->second;
+    if (open_ && e.channel >= 0 && Mix_GetChunk(e.channel) == e.chunk) Mix_HaltChannel(e.channel);
+    e.channel = -1;
+}
+
+void SdlAudio::stop_all() {
+    silent_.stop_all();
+    music_.clear();
+    if (open_) Mix_HaltChannel(-1);
+    for (auto& [n, e] : sounds_) e.channel = -1;
+}
+
+void SdlAudio::advance(double seconds) {
+    if (!paused_) silent_.advance(seconds);
+}
+
+void SdlAudio::pause(bool paused) {
+    paused_ = paused;
+    if (!open_) return;
+    if (paused) Mix_Pause(-1);
+    else Mix_Resume(-1);
+}
+
+// ---------------------------------------------------------------- haptics
+
+double SdlHaptics::strength(int effect) {
+    int n = std::abs(effect);
+    return std::min(1.0, 0.3 + double(n % 10) / 14.0);
+}
+
+Uint32 SdlHaptics::length_ms(int effect) { return Uint32(80 + 10 * (std::abs(effect) % 50)); }
+
+void SdlHaptics::play(int effect) {
+    Haptics::play(effect);
+    if (!controller_) return;
+    auto s = static_cast<Uint16>(std::lround(strength(effect) * 0xFFFF));
+    // the low-frequency motor a little weaker than the high one gives a short, tight buzz
+    SDL_GameControllerRumble(controller_, static_cast<Uint16>(s * 3 / 4), s, length_ms(effect));
+}
+
+void SdlHaptics::stop_all() {
+    Haptics::stop_all();
+    if (controller_) SDL_GameControllerRumble(controller_, 0, 0, 0);
+}
+
+}  // namespace eng::sdl

@@ -1,0 +1,72 @@
+// Sound through SDL_mixer from in-memory buffers (44100 Hz, interleaved stereo, 16-bit), and
+// controller rumble. Both fall back to doing nothing audible when there is no device, while still
+// answering the game's questions the way eng::SilentAudio does.
+#pragma once
+#include <SDL.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/platform.h"
+#include "engine/sdl/frontend.h"
+
+struct Mix_Chunk;
+
+namespace eng::sdl {
+
+// A sine tone with short fades at both ends (a stand-in until the synthesizer makes real sounds).
+Sound test_tone(double hz, double seconds);
+
+class SdlAudio final : public Audio {
+public:
+    // Opens the audio device (initializing SDL's audio subsystem if needed). Without a device
+    // every call still works and keeps SilentAudio's state.
+    explicit SdlAudio(std::map<std::string, Sound> sounds);
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    bool device_open() const { return open_; }
+    void add(const std::string& name, Sound s);  // adds or replaces a sound
+
+    // A sound played with `loop` is a music track: one at a time, on its own channel; starting
+    // another track stops the previous one. Others are effects: playing an effect again while it
+    // sounds starts it over.
+    void play(const std::string& sound, bool loop) override;
+    bool is_playing(const std::string& sound) const override;
+    void stop(const std::string& sound) override;
+    void stop_all() override;
+    void advance(double seconds) override;
+    void pause(bool paused) override;
+
+private:
+    struct Entry {
+        Sound sound;            // 44100 Hz stereo
+        Mix_Chunk* chunk = nullptr;
+        int channel = -1;       // where it plays, -1 when it does not
+    };
+    void make_chunk(Entry& e);
+    std::map<std::string, Entry> sounds_;
+    SilentAudio silent_;        // the state when there is no device (and lengths for unknown sounds)
+    std::string music_;
+    bool open_ = false, own_subsystem_ = false, paused_ = false;
+};
+
+// Rumble on the first game controller that has it. Effect n picks the strength and length:
+//   strength = min(1, 0.3 + (n % 10) / 14)   (0.30 for effect 0 up to 0.94 for effect 9)
+//   length   = 80 + 10 * (n % 50) ms          (80 ms for effect 0 up to 570 ms)
+// Without such a controller it only records the calls, as eng::Haptics does.
+class SdlHaptics final : public Haptics {
+public:
+    void set_controller(SDL_GameController* c) { controller_ = c; }
+    void play(int effect) override;
+    void stop_all() override;
+    static double strength(int effect);
+    static Uint32 length_ms(int effect);
+
+private:
+    SDL_GameController* controller_ = nullptr;
+};
+
+}  // namespace eng::sdl

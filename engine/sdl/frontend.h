@@ -1,0 +1,74 @@
+// The SDL2 front end: puts an Engine on a real screen and speaker, and renders frames offscreen
+// for screenshots and sprite sheets without any display.
+// More in this folder: sdl_canvas.h (the Canvas over an SDL_Renderer), audio.h (SdlAudio, SdlHaptics,
+// test_tone), svg.h (rasterizing and the optional on-disk raster cache), fonts.h (fontconfig lookup).
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace eng::sdl {
+
+// A game font: a name the game draws with ("fntTimer"), the fontconfig family to look up and
+// its size in room pixels at scale 1.
+struct FontSpec {
+    std::string name;
+    std::string family;
+    double size;
+    bool bold = false;
+};
+
+// Makes sprite masks come from the SVG art (rasterized at room scale with SDL_image).
+// Call once before any collision test with file-backed sprites.
+void install_svg_mask_loader();
+
+// Checks every sprite of the store: each frame file exists and rasterizes. False with a
+// message naming the sprite and file on the first failure.
+bool validate_sprites(std::string& error);
+
+// Finds every font through fontconfig; false with a one-line message naming the missing one.
+bool check_fonts(const std::vector<FontSpec>& fonts, std::string& error);
+
+// Renders frames offscreen into a software surface of the given display size.
+class Offscreen {
+public:
+    static std::unique_ptr<Offscreen> make(int display_w, int display_h, const std::vector<FontSpec>& fonts,
+                                           std::string& error);
+    virtual ~Offscreen() = default;
+    virtual Canvas& canvas() = 0;              // set it as the engine's canvas for the step to capture
+    virtual bool save_png(const std::string& path, std::string& error) = 0;  // the last drawn frame
+};
+
+// Every sprite and frame of the store on one labelled sheet.
+bool sprite_sheet(const std::string& path, const std::vector<FontSpec>& fonts, std::string& error);
+
+struct Sound {
+    int rate = 44100;
+    std::vector<int16_t> samples;  // interleaved stereo
+    double seconds() const { return rate > 0 ? double(samples.size()) / 2.0 / rate : 0.0; }
+};
+
+struct WindowOptions {
+    std::string title = "Grimbeak";
+    int width = 1200, height = 640;   // initial window size in pixels
+    bool fullscreen = false;
+    std::vector<FontSpec> fonts;
+    std::map<std::string, Sound> sounds;  // by name; played through SDL_mixer
+    // Audio made before the window (e.g. an SdlAudio set on the engine before start(), so that
+    // sounds the first room starts are heard). Null: run_window makes an SdlAudio from `sounds`.
+    Audio* audio = nullptr;
+    bool debug_overlay = false;           // collision boxes and kind names; F3 toggles it in debug
+                                          // builds, and in any build that starts with it on
+    long max_steps = -1;                  // stop after this many steps (for tests under Xvfb)
+    std::string screenshot_path;          // with max_steps: save the last frame here
+};
+
+// Opens the window and runs the started engine at a fixed 30 steps per second until the game
+// ends or the window closes. Returns 0, or 1 with a one-line message on stderr when there is
+// no display.
+int run_window(Engine& e, const WindowOptions& opt);
+
+}  // namespace eng::sdl

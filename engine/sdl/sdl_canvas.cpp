@@ -1,0 +1,650 @@
+#include "engine/sdl/sdl_canvas.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/particles.h"
+#include "engine/sdl/svg.h"
+#include "engine/sprite.h"
+
+namespace eng::sdl {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr int kMaxRaster = 4096;
+// raster scales are kept to 1/1024: fine enough that a raster matches its drawn size to the pixel
+constexpr double kBucket = 1024;
+
+float F(double v) { return static_cast<float>(v); }
+Uint8 U8(double v) { return static_cast<Uint8>(std::clamp(std::lround(v), 0L, 255L)); }
+
+// The raster scale for a draw: the output scale, raised by powers of two for sprites drawn
+// larger than their size so that a big title is not blown up from a small raster.
+double raster_scale_for(double out_scale, double draw_scale) {
+    double k = 1;
+    while (draw_scale > k * 1.25 && k < 8) k *= 2;
+    return out_scale * k;
+}
+
+}  // namespace
+
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer, std::vector<FontSpec> fonts) : r_(renderer), fonts_(std::move(fonts)) {
+    verts_.reserve(512);
+    idx_.reserve(1024);
+}
+
+SdlCanvas::~SdlCanvas() { drop_textures(); }
+
+void SdlCanvas::drop_textures() {
+    for (auto& [s, st] : sprites_)
+        for (auto& f : st.frames)
+            for (auto& r : f)
+                if (r.tex) SDL_DestroyTexture(r.tex);
+    sprites_.clear();
+    for (auto& [k, t] : texts_)
+        if (t.tex) SDL_DestroyTexture(t.tex);
+    texts_.clear();
+    if (target_) SDL_DestroyTexture(target_);
+    target_ = nullptr;
+    target_w_ = target_h_ = 0;
+}
+
+SdlCanvas::Stats SdlCanvas::stats() const {
+    Stats s = stats_;
+    s.sprite_textures = 0;
+    for (const auto& [sp, st] : sprites_)
+        for (const auto& f : st.frames) s.sprite_textures += f.size();
+    s.text_textures = texts_.size();
+    return s;
+}
+
+void SdlCanvas::room_to_output(double rx, double ry, float& ox, float& oy) const {
+    ox = F(offx_ + (rx - vx_) * s_);
+    oy = F(offy_ + (ry - vy_) * s_);
+}
+
+SDL_Color SdlCanvas::draw_color(Color c, double alpha) const { return SDL_Color{c.r, c.g, c.b, U8(alpha * 255)}; }
+
+// ---------------------------------------------------------------- frames
+
+void SdlCanvas::set_transform_for_window() {
+    double vw = std::max(1.0, vw_), vh = std::max(1.0, vh_);
+    s_ = std::min(double(out_w_) / vw, double(out_h_) / vh);
+    if (!(s_ > 0)) s_ = 1;
+    double w = vw * s_, h = vh * s_;
+    offx_ = (out_w_ - w) / 2;
+    offy_ = (out_h_ - h) / 2;
+    int x0 = int(std::lround(offx_)), y0 = int(std::lround(offy_));
+    viewport_ = SDL_Rect{x0, y0, int(std::lround(offx_ + w)) - x0, int(std::lround(offy_ + h)) - y0};
+    area_ = SDL_FRect{F(viewport_.x), F(viewport_.y), F(viewport_.w), F(viewport_.h)};
+}
+
+void SdlCanvas::begin(const View& view, Color clear) {
+    ++frame_;
+    ++stats_.frames;
+    spent_ms_ = 0;
+    clear_ = clear;
+    SDL_SetRenderTarget(r_, nullptr);
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_GetRendererOutputSize(r_, &out_w_, &out_h_);
+    vx_ = view.x;
+    vy_ = view.y;
+    vw_ = view.w > 0 ? view.w : 640;
+    vh_ = view.h > 0 ? view.h : 480;
+    view_angle_ = view.angle;
+    set_transform_for_window();
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+    rotated_ = false;
+    if (std::fabs(view_angle_) > 1e-6) {
+        // draw into a texture big enough to cover the viewport once turned, then turn it in end()
+        double a = view_angle_ * kPi / 180, w = vw_ * s_, h = vh_ * s_;
+        double c = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
+        int tw = std::min(kMaxRaster, int(std::ceil(w * c + h * sn)) + 2);
+        int th = std::min(kMaxRaster, int(std::ceil(w * sn + h * c)) + 2);
+        if (!target_ || target_w_ < tw || target_h_ < th) {
+            if (target_) SDL_DestroyTexture(target_);
+            target_w_ = std::max(tw, target_w_);
+            target_h_ = std::max(th, target_h_);
+            target_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, target_w_, target_h_);
+        }
+        if (target_ && SDL_SetRenderTarget(r_, target_) == 0) {
+            rotated_ = true;
+            used_w_ = tw;
+            used_h_ = th;
+            offx_ = (tw - w) / 2;
+            offy_ = (th - h) / 2;
+            area_ = SDL_FRect{0, 0, F(tw), F(th)};
+            SDL_Rect all{0, 0, tw, th};
+            SDL_RenderSetClipRect(r_, &all);
+            SDL_SetRenderDrawColor(r_, clear.r, clear.g, clear.b, 255);
+            SDL_RenderFillRect(r_, &all);
+        } else {
+            SDL_SetRenderTarget(r_, nullptr);
+        }
+    }
+    if (!rotated_) {
+        SDL_RenderSetClipRect(r_, &viewport_);
+        SDL_SetRenderDrawColor(r_, clear.r, clear.g, clear.b, 255);
+        SDL_RenderFillRect(r_, &viewport_);
+    }
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlCanvas::end() {
+    if (rotated_) {
+        SDL_SetRenderTarget(r_, nullptr);
+        set_transform_for_window();
+        SDL_RenderSetClipRect(r_, &viewport_);
+        SDL_Rect src{0, 0, used_w_, used_h_};
+        double cx = offx_ + vw_ * s_ / 2, cy = offy_ + vh_ * s_ / 2;
+        SDL_FRect dst{F(cx - used_w_ / 2.0), F(cy - used_h_ / 2.0), F(used_w_), F(used_h_)};
+        SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+        // the camera turns counter-clockwise, so the picture turns clockwise (SDL's sense)
+        SDL_RenderCopyExF(r_, target_, &src, &dst, view_angle_, nullptr, SDL_FLIP_NONE);
+        rotated_ = false;
+    }
+    evict();
+}
+
+void SdlCanvas::evict() {
+    if (frame_ % 30 != 0) return;
+    for (auto& [s, st] : sprites_)
+        for (auto& f : st.frames) {
+            if (f.empty()) continue;
+            long newest = 0;
+            for (const auto& r : f) newest = std::max(newest, r.used);
+            for (size_t i = 0; i < f.size();) {
+                long idle = frame_ - f[i].used;
+                // stand-ins of another scale go soon; the current raster stays for a minute unused
+                if ((f[i].used < newest && idle > 30) || idle > 1800) {
+                    SDL_DestroyTexture(f[i].tex);
+                    f.erase(f.begin() + long(i));
+                } else {
+                    ++i;
+                }
+            }
+        }
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.used > 15) {
+            SDL_DestroyTexture(it->second.tex);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- sprites
+
+const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double raster_scale, bool allow_stand_in) {
+    if (s.files.empty()) return nullptr;
+    int n = int(s.files.size());
+    frame = ((frame % n) + n) % n;
+    SpriteTex& st = sprites_[&s];
+    if (st.frames.size() < size_t(n)) st.frames.resize(size_t(n));
+    auto& list = st.frames[size_t(frame)];
+    double biggest = std::max(s.width, s.height);
+    raster_scale = std::min(raster_scale, kMaxRaster / biggest);
+    int bucket = std::max(1, int(std::lround(raster_scale * kBucket)));
+    Raster* near = nullptr;
+    for (auto& r : list) {
+        if (r.bucket == bucket) {
+            r.used = frame_;
+            return &r;
+        }
+        if (!near || std::abs(r.bucket - bucket) < std::abs(near->bucket - bucket)) near = &r;
+    }
+    if (near && allow_stand_in && spent_ms_ >= budget_ms_) {
+        near->used = frame_;
+        return near;
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    int w = std::max(1, int(std::lround(s.width * double(bucket) / kBucket)));
+    int h = std::max(1, int(std::lround(s.height * double(bucket) / kBucket)));
+    std::string err;
+    SDL_Surface* surf = rasterize_frame(s, frame, w, h, err);
+    if (surf && surf->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        // the renderers' own order: copies need no conversion
+        SDL_Surface* conv = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surf);
+        surf = conv;
+    }
+    SDL_Texture* tex = surf ? SDL_CreateTextureFromSurface(r_, surf) : nullptr;
+    bool opaque = surf != nullptr;
+    if (surf) {
+        const Uint32 amask = surf->format->Amask;
+        for (int y = 0; y < surf->h && opaque; ++y) {
+            const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surf->pixels) +
+                                                                size_t(y) * size_t(surf->pitch));
+            for (int x = 0; x < surf->w; ++x)
+                if ((row[x] & amask) != amask) {
+                    opaque = false;
+                    break;
+                }
+        }
+        SDL_FreeSurface(surf);
+    }
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    spent_ms_ += ms;
+    stats_.raster_ms += ms;
+    ++stats_.rasterized;
+    if (!tex) {
+        if (!err.empty()) debug_log("sprite " + s.name + ": " + err);
+        if (near) return near;
+        // remember the failure as an empty raster so it is not retried every frame
+        list.push_back(Raster{nullptr, 0, 0, bucket, frame_, false});
+        return &list.back();
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    list.push_back(Raster{tex, w, h, bucket, frame_, opaque});
+    return &list.back();
+}
+
+void SdlCanvas::prepare(const Sprite& s) {
+    double saved = spent_ms_;
+    spent_ms_ = 0;
+    for (int f = 0; f < int(s.files.size()); ++f) raster(s, f, s_, false);
+    spent_ms_ = saved;
+}
+
+void SdlCanvas::sprite(const Sprite& s, int frame, double x, double y, double xscale, double yscale, double angle,
+                       Color blend, double alpha) {
+    double a = alpha * state.alpha;
+    if (a <= 0.002 || xscale == 0 || yscale == 0) return;
+    double ax = std::fabs(xscale), ay = std::fabs(yscale);
+    float X, Y;
+    room_to_output(x, y, X, Y);
+    // cull what cannot reach the visible area
+    double reach = std::hypot(std::max(s.origin_x, s.width - s.origin_x), std::max(s.origin_y, s.height - s.origin_y)) *
+                   std::max(ax, ay) * s_;
+    if (X + reach < area_.x || Y + reach < area_.y || X - reach > area_.x + area_.w || Y - reach > area_.y + area_.h)
+        return;
+    const Raster* r = raster(s, frame, raster_scale_for(s_, std::max(ax, ay)), true);
+    if (!r || !r->tex) return;
+    ++stats_.sprite_draws;
+    double w = s.width * ax * s_, h = s.height * ay * s_;
+    double cx = (xscale < 0 ? s.width - s.origin_x : s.origin_x) * ax * s_;
+    double cy = (yscale < 0 ? s.height - s.origin_y : s.origin_y) * ay * s_;
+    SDL_FRect dst{F(X - cx), F(Y - cy), F(w), F(h)};
+    SDL_SetTextureColorMod(r->tex, blend.r, blend.g, blend.b);
+    SDL_SetTextureAlphaMod(r->tex, U8(a * 255));
+    int flip = (xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (yscale < 0 ? SDL_FLIP_VERTICAL : 0);
+    if (angle == 0 && flip == 0) {
+        // at the raster's own size: whole pixels, a plain copy (crisp, and fast in software)
+        if (std::fabs(dst.w - float(r->w)) < 1.0f && std::fabs(dst.h - float(r->h)) < 1.0f) {
+            dst = SDL_FRect{std::round(dst.x), std::round(dst.y), float(r->w), float(r->h)};
+        }
+        SDL_SetTextureBlendMode(r->tex, r->opaque && a >= 0.998 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderCopyF(r_, r->tex, nullptr, &dst);
+    } else {
+        SDL_SetTextureBlendMode(r->tex, SDL_BLENDMODE_BLEND);
+        SDL_FPoint c{F(cx), F(cy)};
+        SDL_RenderCopyExF(r_, r->tex, nullptr, &dst, -angle, &c, SDL_RendererFlip(flip));
+    }
+}
+
+void SdlCanvas::background(const Sprite& s, double x, double y, bool tile_x, bool tile_y, double alpha) {
+    if (alpha <= 0.002 || s.width <= 0 || s.height <= 0) return;
+    const Raster* r = raster(s, 0, s_, true);
+    if (!r || !r->tex) return;
+    SDL_SetTextureColorMod(r->tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(r->tex, U8(alpha * 255));
+    SDL_SetTextureBlendMode(r->tex, r->opaque && alpha >= 0.998 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // tiles land on whole output pixels so that neighbours meet without seams
+    auto ox = [&](double rx) { return std::floor(offx_ + (rx - vx_) * s_ + 0.5); };
+    auto oy = [&](double ry) { return std::floor(offy_ + (ry - vy_) * s_ + 0.5); };
+    // the room area the target shows
+    double left = vx_ + (area_.x - offx_) / s_, right = vx_ + (area_.x + area_.w - offx_) / s_;
+    double top = vy_ + (area_.y - offy_) / s_, bottom = vy_ + (area_.y + area_.h - offy_) / s_;
+    long i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+    if (tile_x) {
+        i0 = long(std::floor((left - x) / s.width));
+        i1 = long(std::floor((right - x) / s.width));
+    }
+    if (tile_y) {
+        j0 = long(std::floor((top - y) / s.height));
+        j1 = long(std::floor((bottom - y) / s.height));
+    }
+    if ((i1 - i0 + 1) * (j1 - j0 + 1) > 4096) return;
+    for (long j = j0; j <= j1; ++j)
+        for (long i = i0; i <= i1; ++i) {
+            double x0 = ox(x + double(i) * s.width), x1 = ox(x + double(i + 1) * s.width);
+            double y0 = oy(y + double(j) * s.height), y1 = oy(y + double(j + 1) * s.height);
+            SDL_FRect dst{F(x0), F(y0), F(x1 - x0), F(y1 - y0)};
+            SDL_RenderCopyF(r_, r->tex, nullptr, &dst);
+        }
+}
+
+// ---------------------------------------------------------------- shapes
+
+void SdlCanvas::geometry(const SDL_Vertex* v, int nv, const int* idx, int ni) {
+    SDL_RenderGeometry(r_, nullptr, v, nv, idx, ni);
+}
+
+void SdlCanvas::quad_line(float x1, float y1, float x2, float y2, float width_px, SDL_Color c) {
+    float dx = x2 - x1, dy = y2 - y1;
+    float len = std::sqrt(dx * dx + dy * dy);
+    if (len < 1e-4f) return;
+    float nx = -dy / len * width_px / 2, ny = dx / len * width_px / 2;
+    SDL_Vertex v[4] = {{{x1 + nx, y1 + ny}, c, {0, 0}},
+                       {{x2 + nx, y2 + ny}, c, {0, 0}},
+                       {{x2 - nx, y2 - ny}, c, {0, 0}},
+                       {{x1 - nx, y1 - ny}, c, {0, 0}}};
+    static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    geometry(v, 4, idx, 6);
+}
+
+void SdlCanvas::fill_circle(double x, double y, double rx, double ry, SDL_Color inner, SDL_Color outer) {
+    float X, Y;
+    room_to_output(x, y, X, Y);
+    double rpx = std::max(rx, ry) * s_;
+    int n = std::clamp(int(rpx * 0.8), 10, 96);
+    verts_.clear();
+    idx_.clear();
+    verts_.push_back(SDL_Vertex{{X, Y}, inner, {0, 0}});
+    for (int i = 0; i < n; ++i) {
+        double a = 2 * kPi * i / n;
+        verts_.push_back(SDL_Vertex{{F(X + std::cos(a) * rx * s_), F(Y + std::sin(a) * ry * s_)}, outer, {0, 0}});
+        idx_.push_back(0);
+        idx_.push_back(1 + i);
+        idx_.push_back(1 + (i + 1) % n);
+    }
+    geometry(verts_.data(), int(verts_.size()), idx_.data(), int(idx_.size()));
+}
+
+void SdlCanvas::ring(double x, double y, double rx, double ry, double width_px, SDL_Color c) {
+    float X, Y;
+    room_to_output(x, y, X, Y);
+    double rpx = std::max(rx, ry) * s_;
+    int n = std::clamp(int(rpx * 0.8), 12, 128);
+    double h = width_px / 2;
+    verts_.clear();
+    idx_.clear();
+    for (int i = 0; i < n; ++i) {
+        double a = 2 * kPi * i / n, ca = std::cos(a), sa = std::sin(a);
+        double ox = rx * s_, oy = ry * s_;
+        verts_.push_back(SDL_Vertex{{F(X + ca * (ox + h)), F(Y + sa * (oy + h))}, c, {0, 0}});
+        verts_.push_back(SDL_Vertex{{F(X + ca * std::max(0.0, ox - h)), F(Y + sa * std::max(0.0, oy - h))}, c, {0, 0}});
+        int o0 = 2 * i, i0 = 2 * i + 1, o1 = 2 * ((i + 1) % n), i1 = o1 + 1;
+        idx_.insert(idx_.end(), {o0, o1, i1, o0, i1, i0});
+    }
+    geometry(verts_.data(), int(verts_.size()), idx_.data(), int(idx_.size()));
+}
+
+void SdlCanvas::rect(double x1, double y1, double x2, double y2, bool outline) {
+    if (state.alpha <= 0.002) return;
+    float ax, ay, bx, by;
+    room_to_output(std::min(x1, x2), std::min(y1, y2), ax, ay);
+    room_to_output(std::max(x1, x2) + 1, std::max(y1, y2) + 1, bx, by);  // corners are inclusive
+    SDL_Color c = draw_color(state.color, state.alpha);
+    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+    if (!outline) {
+        SDL_FRect f{ax, ay, bx - ax, by - ay};
+        SDL_RenderFillRectF(r_, &f);
+        return;
+    }
+    float t = F(std::max(1.0, s_));
+    SDL_FRect e[4] = {{ax, ay, bx - ax, t}, {ax, by - t, bx - ax, t}, {ax, ay + t, t, by - ay - 2 * t},
+                      {bx - t, ay + t, t, by - ay - 2 * t}};
+    SDL_RenderFillRectsF(r_, e, 4);
+}
+
+void SdlCanvas::line(double x1, double y1, double x2, double y2, double width) {
+    if (state.alpha <= 0.002) return;
+    float ax, ay, bx, by;
+    room_to_output(x1, y1, ax, ay);
+    room_to_output(x2, y2, bx, by);
+    quad_line(ax, ay, bx, by, F(std::max(1.0, width * s_)), draw_color(state.color, state.alpha));
+}
+
+void SdlCanvas::circle(double x, double y, double r, bool outline) {
+    if (state.alpha <= 0.002 || r <= 0) return;
+    SDL_Color c = draw_color(state.color, state.alpha);
+    if (outline) ring(x, y, r, r, std::max(1.0, s_), c);
+    else fill_circle(x, y, r, r, c, c);
+}
+
+// ---------------------------------------------------------------- particles
+
+void SdlCanvas::particle(const Particle& p) {
+    double t = p.max_life > 0 ? double(p.life) / double(p.max_life) : 1.0;
+    double fade = std::clamp(1.0 - t, 0.0, 1.0);
+    if (fade <= 0.002) return;
+    auto mix = [](Color c, Color to, double k) {
+        return Color{U8(c.r + (to.r - c.r) * k), U8(c.g + (to.g - c.g) * k), U8(c.b + (to.b - c.b) * k)};
+    };
+    float X, Y;
+    room_to_output(p.x, p.y, X, Y);
+    double reach = (p.size + 40) * s_;
+    if (X + reach < area_.x || Y + reach < area_.y || X - reach > area_.x + area_.w || Y - reach > area_.y + area_.h)
+        return;
+    switch (p.kind) {
+        case EffectKind::Firework:
+        case EffectKind::Explosion:
+        case EffectKind::Spark: {
+            // a hot, lighter head with a streak of the colour behind it (blended rather than added,
+            // so that the colour still reads on the bright backdrops)
+            double sz = std::max(0.8, p.size);
+            double streak = p.kind == EffectKind::Spark ? 1.2 : 2.0;
+            float tx, ty;
+            room_to_output(p.x - p.vx * streak, p.y - p.vy * streak, tx, ty);
+            quad_line(tx, ty, X, Y, F(std::max(1.0, sz * s_)), draw_color(p.color, fade * 0.9));
+            Color hot = mix(p.color, c_white, 0.55);
+            fill_circle(p.x, p.y, sz, sz, draw_color(hot, fade), draw_color(p.color, fade * 0.6));
+            break;
+        }
+        case EffectKind::Smoke:
+        case EffectKind::SmokeUp:
+        case EffectKind::Cloud: {
+            // a soft puff: full in the middle, fading to nothing at the rim
+            Color c = p.kind == EffectKind::Cloud ? mix(p.color, c_white, 0.45) : mix(p.color, Color{150, 150, 150}, 0.5);
+            double a = (p.kind == EffectKind::Cloud ? 0.75 : 0.6) * fade;
+            fill_circle(p.x, p.y, p.size, p.size, draw_color(c, a), draw_color(c, 0));
+            break;
+        }
+        case EffectKind::Star: {
+            double ro = std::max(1.0, p.size) * s_, ri = ro * 0.45;
+            SDL_Color c = draw_color(p.color, fade), hot = draw_color(mix(p.color, c_white, 0.5), fade);
+            verts_.clear();
+            idx_.clear();
+            verts_.push_back(SDL_Vertex{{X, Y}, hot, {0, 0}});
+            for (int i = 0; i < 10; ++i) {
+                double a = (p.angle - 90 + i * 36) * kPi / 180, rr = i % 2 ? ri : ro;
+                verts_.push_back(SDL_Vertex{{F(X + std::cos(a) * rr), F(Y + std::sin(a) * rr)}, c, {0, 0}});
+                idx_.insert(idx_.end(), {0, 1 + i, 1 + (i + 1) % 10});
+            }
+            geometry(verts_.data(), int(verts_.size()), idx_.data(), int(idx_.size()));
+            break;
+        }
+        case EffectKind::Ring:
+        case EffectKind::Ellipse:
+        case EffectKind::Flare: {
+            double ry = p.kind == EffectKind::Ellipse ? p.size * 0.45 : p.size;
+            double width = (p.kind == EffectKind::Flare ? 4.0 : 2.5) * (0.4 + 0.6 * fade);
+            if (p.kind == EffectKind::Flare) {
+                SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_ADD);
+                fill_circle(p.x, p.y, p.size * 0.6, p.size * 0.6, draw_color(mix(p.color, c_white, 0.5), fade * 0.7),
+                            draw_color(p.color, 0));
+            }
+            ring(p.x, p.y, p.size, ry, std::max(1.0, width * s_), draw_color(p.color, fade));
+            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+            break;
+        }
+        case EffectKind::Rain: {
+            float tx, ty;
+            room_to_output(p.x - p.vx * 0.6, p.y - p.vy * 0.6, tx, ty);
+            quad_line(tx, ty, X, Y, F(std::max(1.0, 1.5 * s_)), draw_color(mix(p.color, c_white, 0.3), 0.55));
+            break;
+        }
+        case EffectKind::Snow: {
+            double a = std::min(1.0, fade * 3);  // snow stays until the end of its fall
+            fill_circle(p.x, p.y, p.size, p.size, draw_color(c_white, 0.95 * a), draw_color(c_white, 0.6 * a));
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- text
+
+bool SdlCanvas::layout_font(const std::string& name, double text_scale, Layout& out) const {
+    const FontSpec& spec = fonts_.spec(name);
+    out.size = spec.size > 0 ? spec.size : 16;
+    out.px = Fonts::bucket_px(out.size * s_ * std::max(0.05, text_scale));
+    out.font = fonts_.get(name, out.px);
+    out.font_index = fonts_.index_of(name);
+    return out.font != nullptr;
+}
+
+double SdlCanvas::measure(const Layout& l, const std::string& s) const {
+    if (s.empty()) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(l.font, s.c_str(), &w, &h) != 0) return 0;
+    return w * l.size / l.px;
+}
+
+double SdlCanvas::line_height() const {
+    Layout l;
+    if (!layout_font(state.font, 1, l)) return 24;
+    return TTF_FontLineSkip(l.font) * l.size / l.px;
+}
+
+double SdlCanvas::text_width(const std::string& s) const {
+    Layout l;
+    if (!layout_font(state.font, 1, l)) return double(s.size()) * 12;
+    // the widest line
+    double best = 0;
+    size_t start = 0;
+    std::string part;
+    while (start <= s.size()) {
+        size_t hash = s.find('#', start);
+        if (hash == std::string::npos) hash = s.size();
+        part.assign(s, start, hash - start);
+        best = std::max(best, measure(l, part));
+        start = hash + 1;
+    }
+    return best;
+}
+
+void SdlCanvas::split_lines(const Layout& l, const std::string& s, double wrap_width) {
+    line_count_ = 0;
+    auto push = [&](const std::string& t) {
+        if (lines_.size() <= line_count_) lines_.emplace_back();
+        lines_[line_count_++].assign(t);
+    };
+    size_t start = 0;
+    while (start <= s.size()) {
+        size_t hash = s.find('#', start);
+        if (hash == std::string::npos) hash = s.size();
+        if (wrap_width <= 0) {
+            cur_.assign(s, start, hash - start);
+            push(cur_);
+        } else {
+            // greedy word wrap; a word longer than the width stands on a line of its own
+            cur_.clear();
+            size_t p = start;
+            while (p < hash) {
+                size_t sp = s.find(' ', p);
+                if (sp == std::string::npos || sp > hash) sp = hash;
+                word_.assign(s, p, sp - p);
+                if (cur_.empty()) {
+                    cur_ = word_;
+                } else {
+                    size_t keep = cur_.size();
+                    cur_ += ' ';
+                    cur_ += word_;
+                    if (measure(l, cur_) > wrap_width) {
+                        cur_.resize(keep);
+                        push(cur_);
+                        cur_ = word_;
+                    }
+                }
+                p = sp + 1;
+            }
+            push(cur_);
+        }
+        start = hash + 1;
+    }
+}
+
+const SdlCanvas::TextTex* SdlCanvas::text_texture(const Layout& l, const std::string& line) {
+    key_.clear();
+    key_ += char('A' + l.font_index % 32);
+    key_ += std::to_string(l.px);  // short: stays in the string's own buffer
+    key_ += '\x1f';
+    key_ += line;
+    auto it = texts_.find(key_);
+    if (it != texts_.end()) {
+        it->second.used = frame_;
+        return &it->second;
+    }
+    SDL_Surface* surf = TTF_RenderUTF8_Blended(l.font, line.c_str(), SDL_Color{255, 255, 255, 255});
+    TextTex t;
+    t.used = frame_;
+    if (surf) {
+        t.tex = SDL_CreateTextureFromSurface(r_, surf);
+        t.w = surf->w;
+        t.h = surf->h;
+        SDL_FreeSurface(surf);
+        if (t.tex) {
+            SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+        }
+    }
+    return &texts_.emplace(key_, t).first->second;
+}
+
+void SdlCanvas::text(double x, double y, const std::string& s, double xscale, double yscale, double angle,
+                     double line_sep, double wrap_width) {
+    if (s.empty() || state.alpha <= 0.002 || xscale == 0 || yscale == 0) return;
+    double ax = std::fabs(xscale), ay = std::fabs(yscale);
+    Layout l;
+    if (!layout_font(state.font, std::max(ax, ay), l)) return;  // no font at all: nothing to draw
+    ++stats_.text_draws;
+    split_lines(l, s, wrap_width);
+    double sep = line_sep > 0 ? line_sep : TTF_FontLineSkip(l.font) * l.size / l.px;
+    double fh = state.halign == HAlign::Left ? 0 : state.halign == HAlign::Center ? 0.5 : 1;
+    double fv = state.valign == VAlign::Top ? 0 : state.valign == VAlign::Middle ? 0.5 : 1;
+    double total = sep * double(line_count_ - 1) + TTF_FontHeight(l.font) * l.size / l.px;
+    double k = l.size / l.px;  // room pixels (scale 1) per font pixel
+    float X, Y;
+    room_to_output(x, y, X, Y);
+    for (size_t i = 0; i < line_count_; ++i) {
+        const std::string& ln = lines_[i];
+        if (ln.empty()) continue;
+        const TextTex* t = text_texture(l, ln);
+        if (!t || !t->tex) continue;
+        double wl = t->w * k, hl = t->h * k;
+        double lx = -wl * fh, ly = -total * fv + sep * double(i);
+        double cx = (xscale > 0 ? lx : lx + wl) * xscale, cy = (yscale > 0 ? ly : ly + hl) * yscale;  // top-left
+        SDL_SetTextureColorMod(t->tex, state.color.r, state.color.g, state.color.b);
+        SDL_SetTextureAlphaMod(t->tex, U8(state.alpha * 255));
+        double W = wl * ax * s_, H = hl * ay * s_;
+        int flip = (xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (yscale < 0 ? SDL_FLIP_VERTICAL : 0);
+        if (angle == 0 && flip == 0) {
+            // whole pixels, and the texture's own size when it is close, keep glyphs crisp
+            double px = std::round(X + cx * s_), py = std::round(Y + cy * s_);
+            if (std::fabs(W - t->w) < 1.5 && std::fabs(H - t->h) < 1.5) {
+                W = t->w;
+                H = t->h;
+            }
+            SDL_FRect dst{F(px), F(py), F(W), F(H)};
+            SDL_RenderCopyF(r_, t->tex, nullptr, &dst);
+        } else {
+            // SDL turns the rectangle about a point relative to its corner: put that point at (x, y)
+            // and turn the corner offset with it
+            SDL_FRect dst{F(X + cx * s_), F(Y + cy * s_), F(W), F(H)};
+            SDL_FPoint c{F(-cx * s_), F(-cy * s_)};
+            SDL_RenderCopyExF(r_, t->tex, nullptr, &dst, -angle, &c, SDL_RendererFlip(flip));
+        }
+    }
+}
+
+}  // namespace eng::sdl

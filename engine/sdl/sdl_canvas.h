@@ -1,0 +1,126 @@
+// eng::Canvas over an SDL_Renderer: the view letterboxed into the output, sprites rasterized from
+// their SVG art at the output scale (so they stay crisp at any window size), text through SDL_ttf.
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/canvas.h"
+#include "engine/sdl/fonts.h"
+#include "engine/sdl/frontend.h"
+
+namespace eng::sdl {
+
+class SdlCanvas final : public Canvas {
+public:
+    SdlCanvas(SDL_Renderer* renderer, std::vector<FontSpec> fonts);
+    ~SdlCanvas() override;
+    SdlCanvas(const SdlCanvas&) = delete;
+    SdlCanvas& operator=(const SdlCanvas&) = delete;
+
+    void begin(const View& view, Color clear) override;
+    void end() override;
+    void particle(const Particle& p) override;
+    void sprite(const Sprite& s, int frame, double x, double y, double xscale, double yscale, double angle,
+                Color blend, double alpha) override;
+    void background(const Sprite& s, double x, double y, bool tile_x, bool tile_y, double alpha) override;
+    void text(double x, double y, const std::string& s, double xscale, double yscale, double angle,
+              double line_sep, double wrap_width) override;
+    void rect(double x1, double y1, double x2, double y2, bool outline) override;
+    void line(double x1, double y1, double x2, double y2, double width) override;
+    void circle(double x, double y, double r, bool outline) override;
+    double line_height() const override;
+    double text_width(const std::string& s) const override;
+
+    SDL_Renderer* renderer() const { return r_; }
+    // Output pixels per room pixel of the current frame (the letterbox scale).
+    double output_scale() const { return s_; }
+    // Where a room point lands in output pixels (unrotated view).
+    void room_to_output(double rx, double ry, float& ox, float& oy) const;
+    // Milliseconds a frame may spend rasterizing art at a new scale while an older raster of the
+    // same frame can stand in for it (keeps window resizing smooth). Art never seen before is
+    // always rasterized at once.
+    void set_raster_budget_ms(double ms) { budget_ms_ = ms; }
+    // Rasterizes every frame of a sprite at the current output scale now (e.g. at a room start).
+    void prepare(const Sprite& s);
+    // Frees every cached texture.
+    void drop_textures();
+
+    struct Stats {
+        long frames = 0;
+        long sprite_draws = 0, text_draws = 0;
+        long rasterized = 0;          // sprite frames rasterized by this canvas
+        double raster_ms = 0;         // time spent on it
+        size_t sprite_textures = 0, text_textures = 0;
+    };
+    Stats stats() const;
+
+private:
+    struct Raster {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        int bucket = 0;       // raster scale * 1024
+        long used = 0;        // frame number of the last use
+        bool opaque = false;  // no transparent pixel at all (drawn without blending)
+    };
+    struct SpriteTex {
+        std::vector<std::vector<Raster>> frames;
+    };
+    struct TextTex {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        long used = 0;
+    };
+    struct Layout {
+        TTF_Font* font = nullptr;
+        double size = 16;   // room pixels at scale 1
+        int px = 16;        // pixel size of the opened font
+        int font_index = 0;
+    };
+
+    const Raster* raster(const Sprite& s, int frame, double raster_scale, bool allow_stand_in);
+    void evict();
+    void set_transform_for_window();
+    bool layout_font(const std::string& name, double text_scale, Layout& out) const;
+    const TextTex* text_texture(const Layout& l, const std::string& line);
+    double measure(const Layout& l, const std::string& s) const;
+    void split_lines(const Layout& l, const std::string& s, double wrap_width);
+    void geometry(const SDL_Vertex* v, int nv, const int* idx, int ni);
+    void fill_circle(double x, double y, double rx, double ry, SDL_Color inner, SDL_Color outer);
+    void ring(double x, double y, double rx, double ry, double width_px, SDL_Color c);
+    void quad_line(float x1, float y1, float x2, float y2, float width_px, SDL_Color c);
+    SDL_Color draw_color(Color c, double alpha) const;
+
+    SDL_Renderer* r_;
+    mutable Fonts fonts_;
+    // frame transform: output = off + (room - view) * s
+    double s_ = 1, offx_ = 0, offy_ = 0, vx_ = 0, vy_ = 0, vw_ = 640, vh_ = 480;
+    int out_w_ = 0, out_h_ = 0;
+    SDL_Rect viewport_{0, 0, 0, 0};  // the letterboxed view in output pixels
+    SDL_FRect area_{0, 0, 0, 0};     // what the current target shows, for culling
+    double view_angle_ = 0;
+    Color clear_{0, 0, 0};
+    bool rotated_ = false;
+    SDL_Texture* target_ = nullptr;
+    int target_w_ = 0, target_h_ = 0;
+    int used_w_ = 0, used_h_ = 0;
+
+    std::unordered_map<const Sprite*, SpriteTex> sprites_;
+    std::unordered_map<std::string, TextTex> texts_;
+    long frame_ = 0;
+    double budget_ms_ = 12, spent_ms_ = 0;
+    Stats stats_;
+
+    // scratch buffers reused between draws
+    std::vector<SDL_Vertex> verts_;
+    std::vector<int> idx_;
+    std::vector<std::string> lines_;
+    std::vector<double> line_w_;
+    size_t line_count_ = 0;
+    std::string key_, word_, cur_;
+};
+
+}  // namespace eng::sdl

@@ -1,0 +1,214 @@
+#include "engine/sdl/svg.h"
+
+#include <SDL_image.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unordered_map>
+
+#include "engine/sdl/frontend.h"
+#include "engine/sprite.h"
+
+namespace eng::sdl {
+
+namespace {
+
+struct SvgFile {
+    std::string text;
+    uint64_t hash = 0;
+    bool ok = false;
+};
+
+std::unordered_map<std::string, SvgFile>& files() {
+    static std::unordered_map<std::string, SvgFile> f;
+    return f;
+}
+
+std::string& cache_dir() {
+    static std::string d;
+    return d;
+}
+
+RasterStats& stats() {
+    static RasterStats s;
+    return s;
+}
+
+uint64_t fnv1a(const std::string& s) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+const SvgFile& load_file(const std::string& path) {
+    auto& map = files();
+    auto it = map.find(path);
+    if (it != map.end()) return it->second;
+    SvgFile f;
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+        f.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        f.ok = true;
+        f.hash = fnv1a(f.text);
+    }
+    return map.emplace(path, std::move(f)).first->second;
+}
+
+std::string cache_path(uint64_t hash, int w, int h) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx_%dx%d.rgba", static_cast<unsigned long long>(hash), w, h);
+    return cache_dir() + "/" + name;
+}
+
+constexpr uint32_t kMagic = 0x31525247;  // "GRR1"
+
+SDL_Surface* read_cached(const std::string& path, int w, int h) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return nullptr;
+    uint32_t head[3] = {0, 0, 0};
+    SDL_Surface* s = nullptr;
+    if (std::fread(head, sizeof head, 1, f) == 1 && head[0] == kMagic && head[1] == uint32_t(w) &&
+        head[2] == uint32_t(h)) {
+        s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (s) {
+            bool ok = true;
+            for (int y = 0; y < h && ok; ++y)
+                ok = std::fread(static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch), size_t(w) * 4, 1, f) == 1;
+            if (!ok) {
+                SDL_FreeSurface(s);
+                s = nullptr;
+            }
+        }
+    }
+    std::fclose(f);
+    return s;
+}
+
+void write_cached(const std::string& path, SDL_Surface* s) {
+    std::error_code ec;
+    std::filesystem::create_directories(cache_dir(), ec);
+    std::string tmp = path + ".tmp" + std::to_string(SDL_GetTicks());
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return;
+    uint32_t head[3] = {kMagic, uint32_t(s->w), uint32_t(s->h)};
+    bool ok = std::fwrite(head, sizeof head, 1, f) == 1;
+    for (int y = 0; y < s->h && ok; ++y)
+        ok = std::fwrite(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch), size_t(s->w) * 4, 1, f) == 1;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) std::filesystem::rename(tmp, path, ec);
+    if (!ok || ec) std::filesystem::remove(tmp, ec);
+}
+
+}  // namespace
+
+void set_raster_cache_dir(const std::string& dir) { cache_dir() = dir; }
+
+std::string default_raster_cache_dir() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/grimbeak/raster";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.cache/grimbeak/raster";
+    return "";
+}
+
+RasterStats raster_stats() { return stats(); }
+
+SDL_Surface* rasterize_svg(const std::string& path, int w, int h, std::string& error) {
+    if (w <= 0 || h <= 0) {
+        error = path + ": bad raster size";
+        return nullptr;
+    }
+    const SvgFile& f = load_file(path);
+    if (!f.ok) {
+        error = "cannot read " + path;
+        return nullptr;
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    std::string cached;
+    if (!cache_dir().empty()) {
+        cached = cache_path(f.hash, w, h);
+        if (SDL_Surface* s = read_cached(cached, w, h)) {
+            ++stats().from_disk;
+            stats().seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            return s;
+        }
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(f.text.data(), int(f.text.size()));
+    SDL_Surface* raw = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!raw) {
+        error = path + " does not rasterize: " + IMG_GetError();
+        return nullptr;
+    }
+    SDL_Surface* s = raw;
+    if (raw->format->format != SDL_PIXELFORMAT_RGBA32 || raw->w != w || raw->h != h) {
+        s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (s) {
+            SDL_SetSurfaceBlendMode(raw, SDL_BLENDMODE_NONE);
+            SDL_Rect dst{0, 0, w, h};
+            SDL_BlitScaled(raw, nullptr, s, &dst);
+        }
+        SDL_FreeSurface(raw);
+        if (!s) {
+            error = path + ": " + SDL_GetError();
+            return nullptr;
+        }
+    }
+    ++stats().rasterized;
+    if (!cached.empty()) write_cached(cached, s);
+    stats().seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return s;
+}
+
+SDL_Surface* rasterize_frame(const Sprite& s, int frame, int w, int h, std::string& error) {
+    if (s.files.empty()) {
+        error = "sprite " + s.name + " has no frame files";
+        return nullptr;
+    }
+    int n = int(s.files.size());
+    frame = ((frame % n) + n) % n;
+    return rasterize_svg(s.dir + "/" + s.files[size_t(frame)], w, h, error);
+}
+
+void install_svg_mask_loader() {
+    SpriteStore::get().set_alpha_loader([](const Sprite& s, int frame, int w, int h, std::vector<uint8_t>& alpha,
+                                           std::string& error) {
+        SDL_Surface* surf = rasterize_frame(s, frame, w, h, error);
+        if (!surf) return false;
+        alpha.assign(size_t(w) * size_t(h), 0);
+        SDL_LockSurface(surf);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(surf->pixels) + size_t(y) * size_t(surf->pitch);
+            for (int x = 0; x < w; ++x) alpha[size_t(y) * size_t(w) + size_t(x)] = row[size_t(x) * 4 + 3];
+        }
+        SDL_UnlockSurface(surf);
+        SDL_FreeSurface(surf);
+        return true;
+    });
+}
+
+bool validate_sprites(std::string& error) {
+    auto& store = SpriteStore::get();
+    for (const auto& name : store.names()) {
+        const Sprite* s = store.find(name);
+        for (size_t f = 0; f < s->files.size(); ++f) {
+            std::string e;
+            SDL_Surface* surf = rasterize_frame(*s, int(f), s->width, s->height, e);
+            if (!surf) {
+                error = "sprite " + name + ": " + s->files[f] + ": " + e;
+                return false;
+            }
+            SDL_FreeSurface(surf);
+        }
+    }
+    return true;
+}
+
+}  // namespace eng::sdl

@@ -1,0 +1,30 @@
+// Rasterizing SVG art with SDL_image, with the file text kept in memory and an optional
+// cache of finished rasters on disk.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+namespace eng {
+class Sprite;
+}
+
+namespace eng::sdl {
+
+// Rasterizes an SVG file at exactly w x h pixels into a new RGBA32 surface (caller frees it).
+// Null with a message on failure.
+SDL_Surface* rasterize_svg(const std::string& path, int w, int h, std::string& error);
+// The same for one frame of a sprite (frame index wraps).
+SDL_Surface* rasterize_frame(const Sprite& s, int frame, int w, int h, std::string& error);
+
+// The on-disk raster cache ($XDG_CACHE_HOME/grimbeak/raster or ~/.cache/grimbeak/raster), keyed by
+// the file's content and the raster size. Off by default; an empty folder turns it off again.
+void set_raster_cache_dir(const std::string& dir);
+std::string default_raster_cache_dir();
+
+// Time spent rasterizing so far (for measurements), in seconds, and the number of rasters made.
+struct RasterStats { double seconds = 0; long rasterized = 0, from_disk = 0; };
+RasterStats raster_stats();
+
+}  // namespace eng::sdl

@@ -1,0 +1,472 @@
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/sdl/audio.h"
+#include "engine/sdl/frontend.h"
+#include "engine/sdl/sdl_canvas.h"
+
+namespace eng::sdl {
+
+namespace {
+
+constexpr double kDeadZone = 0.15;
+constexpr double kGravity = 9.81;
+const char* const kOverlayFont = "__overlay";
+
+bool is_phone() {
+    const char* p = SDL_GetPlatform();
+    return std::strcmp(p, "Android") == 0 || std::strcmp(p, "iOS") == 0;
+}
+
+// Feeds the engine's input from SDL events and works out the tilt.
+class InputFeed {
+public:
+    InputFeed(Engine& e, SDL_Window* w, SDL_Renderer* r) : e_(e), win_(w), ren_(r) {}
+    ~InputFeed() {
+        if (controller_) SDL_GameControllerClose(controller_);
+        if (accel_) SDL_SensorClose(accel_);
+    }
+
+    void open_devices(SdlHaptics& h) {
+        haptics_ = &h;
+        for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i)
+            if (SDL_IsGameController(i)) open_controller(i);
+        for (int i = 0; i < SDL_NumSensors() && !accel_; ++i)
+            if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) accel_ = SDL_SensorOpen(i);
+    }
+
+    void event(const SDL_Event& ev) {
+        switch (ev.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: key(ev.key); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+                flush_motion();
+                if (ev.type == SDL_MOUSEBUTTONDOWN) e_.input().raw_touch_down(px(ev.button.x), py(ev.button.y));
+                else e_.input().raw_touch_up(px(ev.button.x), py(ev.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+                motion(px(ev.motion.x), py(ev.motion.y));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION: finger(ev.tfinger, ev.type); break;
+            case SDL_WINDOWEVENT:
+                // the pointer left the window: it is nowhere over the room
+                if (ev.window.event == SDL_WINDOWEVENT_LEAVE && !finger_down_) motion(-1e6, -1e6);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (!controller_) open_controller(ev.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (controller_ && ev.cdevice.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)))
+                    close_controller();
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: button(ev.cbutton); break;
+            default: break;
+        }
+    }
+
+    // Before each step: the last pointer motion and the tilt.
+    void before_step() {
+        flush_motion();
+        double t = 0;
+        if (left() || right()) {
+            t = left() == right() ? 0 : left() ? -1 : 1;  // both held: straight on
+        } else if (accel_) {
+            float d[3] = {0, 0, 0};
+            if (SDL_SensorGetData(accel_, d, 3) == 0) t = accel_tilt(d);
+        } else if (controller_) {
+            double v = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0;
+            t = std::fabs(v) < kDeadZone ? 0 : std::clamp(v, -1.0, 1.0);
+        }
+        e_.input().set_tilt(t);
+    }
+
+    bool overlay_key = false;   // F3 was pressed
+    bool fullscreen_key = false;
+
+private:
+    // The accelerometer in the screen's frame: tilting the right edge of the screen down steers right.
+    // The sensor reads the reaction to gravity (it points up), so its component along the screen's
+    // right-hand axis is negative then.
+    double accel_tilt(const float* d) const {
+        double along_right = d[0];  // natural (portrait) orientation: +x is right
+        switch (SDL_GetDisplayOrientation(SDL_GetWindowDisplayIndex(win_))) {
+            case SDL_ORIENTATION_LANDSCAPE: along_right = -d[1]; break;         // turned left: right is -y
+            case SDL_ORIENTATION_LANDSCAPE_FLIPPED: along_right = d[1]; break;  // turned right: right is +y
+            case SDL_ORIENTATION_PORTRAIT_FLIPPED: along_right = -d[0]; break;
+            default: break;
+        }
+        return std::clamp(-along_right / kGravity, -1.0, 1.0);
+    }
+
+    bool left() const { return kb_left_ || pad_left_; }
+    bool right() const { return kb_right_ || pad_right_; }
+
+    // window coordinates to drawable (display) pixels
+    double scale_x() const {
+        int ww = 1, wh = 1, dw = 1, dh = 1;
+        SDL_GetWindowSize(win_, &ww, &wh);
+        SDL_GetRendererOutputSize(ren_, &dw, &dh);
+        return ww > 0 ? double(dw) / ww : 1;
+    }
+    double scale_y() const {
+        int ww = 1, wh = 1, dw = 1, dh = 1;
+        SDL_GetWindowSize(win_, &ww, &wh);
+        SDL_GetRendererOutputSize(ren_, &dw, &dh);
+        return wh > 0 ? double(dh) / wh : 1;
+    }
+    double px(int x) const { return x * scale_x(); }
+    double py(int y) const { return y * scale_y(); }
+
+    void motion(double x, double y) {
+        has_motion_ = true;
+        mx_ = x;
+        my_ = y;
+    }
+    void flush_motion() {
+        if (has_motion_) e_.input().raw_touch_move(mx_, my_);
+        has_motion_ = false;
+    }
+
+    void finger(const SDL_TouchFingerEvent& f, Uint32 type) {
+        int dw = 1, dh = 1;
+        SDL_GetRendererOutputSize(ren_, &dw, &dh);
+        double x = double(f.x) * dw, y = double(f.y) * dh;
+        if (type == SDL_FINGERDOWN) {
+            if (finger_down_) return;  // one pointer: the first finger
+            finger_down_ = true;
+            finger_ = f.fingerId;
+            flush_motion();
+            e_.input().raw_touch_down(x, y);
+        } else if (finger_down_ && f.fingerId == finger_) {
+            if (type == SDL_FINGERUP) {
+                flush_motion();
+                finger_down_ = false;
+                e_.input().raw_touch_up(x, y);
+            } else {
+                motion(x, y);
+            }
+        }
+    }
+
+    void key(const SDL_KeyboardEvent& k) {
+        bool down = k.type == SDL_KEYDOWN;
+        if (k.repeat) return;
+        switch (k.keysym.sym) {
+            case SDLK_LEFT: kb_left_ = down; e_.input().raw_key(Key::Left, down); break;
+            case SDLK_RIGHT: kb_right_ = down; e_.input().raw_key(Key::Right, down); break;
+            case SDLK_UP: e_.input().raw_key(Key::Up, down); break;
+            case SDLK_DOWN: e_.input().raw_key(Key::Down, down); break;
+            case SDLK_BACKSPACE:
+            case SDLK_ESCAPE:
+            case SDLK_AC_BACK: e_.input().raw_key(Key::Backspace, down); break;
+            case SDLK_F11:
+                if (down) fullscreen_key = true;
+                break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+                if (down && (k.keysym.mod & KMOD_ALT)) fullscreen_key = true;
+                break;
+            case SDLK_F3:
+                if (down) overlay_key = true;
+                break;
+            default: break;
+        }
+    }
+
+    void open_controller(int index) {
+        controller_ = SDL_GameControllerOpen(index);
+        if (controller_ && haptics_ && SDL_GameControllerHasRumble(controller_)) haptics_->set_controller(controller_);
+    }
+    void close_controller() {
+        // let go of whatever the controller held
+        for (size_t i = 0; i < pad_keys_.size(); ++i)
+            if (pad_keys_[i]) e_.input().raw_key(Key(i), false);
+        pad_keys_.fill(false);
+        pad_left_ = pad_right_ = false;
+        if (haptics_) haptics_->set_controller(nullptr);
+        SDL_GameControllerClose(controller_);
+        controller_ = nullptr;
+    }
+    void button(const SDL_ControllerButtonEvent& b) {
+        if (!controller_ || b.which != SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_))) return;
+        bool down = b.type == SDL_CONTROLLERBUTTONDOWN;
+        Key k;
+        switch (b.button) {
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: k = Key::Left; pad_left_ = down; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: k = Key::Right; pad_right_ = down; break;
+            case SDL_CONTROLLER_BUTTON_A: k = Key::Up; break;
+            case SDL_CONTROLLER_BUTTON_B: k = Key::Down; break;
+            case SDL_CONTROLLER_BUTTON_BACK: k = Key::Backspace; break;
+            default: return;
+        }
+        if (pad_keys_[size_t(k)] == down) return;
+        pad_keys_[size_t(k)] = down;
+        e_.input().raw_key(k, down);
+    }
+
+    Engine& e_;
+    SDL_Window* win_;
+    SDL_Renderer* ren_;
+    SdlHaptics* haptics_ = nullptr;
+    SDL_GameController* controller_ = nullptr;
+    SDL_Sensor* accel_ = nullptr;
+    bool kb_left_ = false, kb_right_ = false, pad_left_ = false, pad_right_ = false;
+    std::array<bool, kKeyCount> pad_keys_{};
+    bool has_motion_ = false, finger_down_ = false;
+    double mx_ = 0, my_ = 0;
+    SDL_FingerID finger_ = 0;
+};
+
+void draw_overlay(Engine& e, SdlCanvas& c) {
+    DrawState keep = c.state;
+    c.state = DrawState{};
+    c.set_font(kOverlayFont);
+    for (const auto& p : e.instances()) {
+        const Instance& i = *p;
+        if (!i.alive() || !i.kind) continue;
+        Engine::Box b = e.bbox(i, i.x, i.y);
+        c.set_alpha(0.9);
+        if (!b.empty) {
+            c.set_color(Color{40, 255, 90});
+            c.rect(b.l, b.t, b.r - 1, b.b - 1, true);
+        }
+        c.set_color(Color{255, 60, 200});
+        c.circle(i.x, i.y, 2, false);
+        c.set_color(c_white);
+        c.set_halign(HAlign::Left);
+        c.set_valign(VAlign::Bottom);
+        c.text(b.empty ? i.x : b.l, b.empty ? i.y : b.t, i.kind->name(), 1, 1, 0, -1, -1);
+    }
+    c.state = keep;
+}
+
+bool save_window_png(SDL_Renderer* r, const std::string& path, std::string& error) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r, &w, &h);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        error = SDL_GetError();
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+    if (!ok) error = SDL_GetError();
+    if (ok && IMG_SavePNG(s, path.c_str()) != 0) {
+        error = IMG_GetError();
+        ok = false;
+    }
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace
+
+int run_window(Engine& e, const WindowOptions& opt) {
+    const Uint64 launch = SDL_GetPerformanceCounter();
+    double first_frame = 0;
+    SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "grimbeak: cannot open a window: %s\n", SDL_GetError());
+        return 1;
+    }
+    {
+        // SDL falls back to drivers that show nothing; only use them when asked for by name
+        const char* drv = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        bool invisible = drv && (std::strcmp(drv, "offscreen") == 0 || std::strcmp(drv, "dummy") == 0 ||
+                                 std::strcmp(drv, "evdev") == 0);
+        if (invisible && !(asked && std::strstr(asked, drv))) {
+            std::fprintf(stderr, "grimbeak: cannot open a window: no display (only the %s video driver is available)\n",
+                         drv);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return 1;
+        }
+    }
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_InitSubSystem(SDL_INIT_SENSOR);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* win = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       std::max(1, opt.width), std::max(1, opt.height), flags);
+    if (!win) {
+        std::fprintf(stderr, "grimbeak: cannot open a window: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_SENSOR | SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO);
+        return 1;
+    }
+    SDL_Renderer* ren =
+        SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+    if (!ren) {
+        std::fprintf(stderr, "grimbeak: cannot open a window: %s\n", SDL_GetError());
+        SDL_DestroyWindow(win);
+        SDL_QuitSubSystem(SDL_INIT_SENSOR | SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO);
+        return 1;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(ren, &info) == 0)
+        debug_log(std::string("video: ") + SDL_GetCurrentVideoDriver() + ", renderer: " + info.name);
+
+    int result = 0;
+    {
+        std::vector<FontSpec> fonts = opt.fonts;
+        fonts.push_back(FontSpec{kOverlayFont, "DejaVu Sans", 11});
+        if (opt.fonts.empty()) std::swap(fonts.front(), fonts.back());  // no game fonts: the overlay's is the default
+        SdlCanvas canvas(ren, fonts);
+        std::unique_ptr<SdlAudio> own_audio;
+        Audio* audio = opt.audio;
+        if (!audio) {
+            own_audio = std::make_unique<SdlAudio>(opt.sounds);
+            audio = own_audio.get();
+        }
+        SdlHaptics haptics;
+        InputFeed feed(e, win, ren);
+        feed.open_devices(haptics);
+        e.set_canvas(&canvas);
+        e.set_audio(audio);
+        e.set_haptics(&haptics);
+
+#ifdef NDEBUG
+        const bool f3 = opt.debug_overlay;
+#else
+        const bool f3 = true;
+#endif
+        bool overlay = opt.debug_overlay, running = true, paused = false;
+        const double freq = double(SDL_GetPerformanceFrequency());
+        const double period = freq / Engine::kStepsPerSecond;
+        double next = double(SDL_GetPerformanceCounter());
+        long steps = 0;
+        double step_time = 0, present_time = 0;
+        int dw = 0, dh = 0;
+        auto set_paused = [&](bool p) {
+            if (p == paused) return;
+            paused = p;
+            audio->pause(p);
+            if (!p) next = double(SDL_GetPerformanceCounter());
+        };
+        auto handle = [&](const SDL_Event& ev) {
+            switch (ev.type) {
+                case SDL_QUIT: running = false; break;
+                case SDL_APP_WILLENTERBACKGROUND:
+                case SDL_APP_DIDENTERBACKGROUND: set_paused(true); break;
+                case SDL_APP_DIDENTERFOREGROUND: set_paused(false); break;
+                case SDL_RENDER_TARGETS_RESET:
+                case SDL_RENDER_DEVICE_RESET: canvas.drop_textures(); break;
+                case SDL_WINDOWEVENT:
+                    switch (ev.window.event) {
+                        case SDL_WINDOWEVENT_MINIMIZED:
+                        case SDL_WINDOWEVENT_HIDDEN: set_paused(true); break;
+                        case SDL_WINDOWEVENT_RESTORED:
+                        case SDL_WINDOWEVENT_MAXIMIZED:
+                        case SDL_WINDOWEVENT_SHOWN: set_paused(false); break;
+                        case SDL_WINDOWEVENT_FOCUS_LOST:
+                            if (is_phone()) set_paused(true);
+                            break;
+                        case SDL_WINDOWEVENT_FOCUS_GAINED:
+                            if (is_phone()) set_paused(false);
+                            break;
+                        default: break;
+                    }
+                    break;
+                default: break;
+            }
+            feed.event(ev);
+            if (feed.fullscreen_key) {
+                feed.fullscreen_key = false;
+                bool fs = (SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                SDL_SetWindowFullscreen(win, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            }
+            if (feed.overlay_key) {
+                feed.overlay_key = false;
+                if (f3) overlay = !overlay;
+            }
+        };
+
+        while (running && !e.ended()) {
+            SDL_Event ev;
+            if (paused) {
+                // nothing steps in the background; wait for the window to come back
+                if (SDL_WaitEventTimeout(&ev, 250)) handle(ev);
+                while (SDL_PollEvent(&ev)) handle(ev);
+                continue;
+            }
+            while (SDL_PollEvent(&ev)) handle(ev);
+            if (!running || paused) continue;
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(ren, &w, &h);
+            if (w != dw || h != dh) {
+                dw = w;
+                dh = h;
+                e.set_display(w, h);
+            }
+            feed.before_step();
+            Uint64 t0 = SDL_GetPerformanceCounter();
+            e.step();
+            if (overlay) draw_overlay(e, canvas);
+            Uint64 t1 = SDL_GetPerformanceCounter();
+            ++steps;
+            bool last = opt.max_steps >= 0 && steps >= opt.max_steps;
+            if (last && !opt.screenshot_path.empty()) {
+                std::string err;
+                if (!save_window_png(ren, opt.screenshot_path, err)) {
+                    std::fprintf(stderr, "grimbeak: cannot save %s: %s\n", opt.screenshot_path.c_str(), err.c_str());
+                    result = 1;
+                }
+            }
+            SDL_RenderPresent(ren);
+            Uint64 t2 = SDL_GetPerformanceCounter();
+            if (steps == 1) first_frame = double(t2 - launch) / double(SDL_GetPerformanceFrequency());
+            if (steps > 1) {  // the first step rasterizes the room's art
+                step_time += double(t1 - t0) / freq;
+                present_time += double(t2 - t1) / freq;
+            }
+            if (last) break;
+            // steady pacing on the clock: sleep until the next step is due
+            next += period;
+            double now = double(SDL_GetPerformanceCounter());
+            if (now > next + 4 * period) next = now;  // too far behind (a stall): do not rush to catch up
+            while (now < next) {
+                auto ms = Uint32((next - now) * 1000 / freq);
+                if (ms == 0) break;
+                SDL_Delay(ms);
+                now = double(SDL_GetPerformanceCounter());
+            }
+        }
+        if (steps > 1) {
+            SdlCanvas::Stats st = canvas.stats();
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "window: %ld steps, %.2f ms stepping and drawing, %.2f ms presenting per step; "
+                          "%ld rasters in %.0f ms; first frame %.0f ms after opening",
+                          steps, step_time * 1000 / double(steps - 1), present_time * 1000 / double(steps - 1),
+                          st.rasterized, st.raster_ms, first_frame * 1000);
+            debug_log(line);
+        }
+        audio->stop_all();
+        haptics.stop_all();
+        e.set_canvas(nullptr);
+        e.set_haptics(nullptr);
+        if (!opt.audio) e.set_audio(nullptr);
+    }
+    SDL_DestroyRenderer(ren);
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_SENSOR | SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO);
+    return result;
+}
+
+}  // namespace eng::sdl

@@ -1,0 +1,261 @@
+// The SDL front end drawn offscreen: sprites land where they should at the output scale, the view
+// is letterboxed, text draws in its colour, masks come from the SVG art.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/engine.h"
+#include "engine/sdl/audio.h"
+#include "engine/sdl/frontend.h"
+#include "engine/sdl/sdl_canvas.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb { int r, g, b; };
+
+class Picture {
+public:
+    explicit Picture(const std::string& path) {
+        SDL_Surface* raw = IMG_Load(path.c_str());
+        if (raw) {
+            s_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
+    ~Picture() { if (s_) SDL_FreeSurface(s_); }
+    bool ok() const { return s_ != nullptr; }
+    int w() const { return s_->w; }
+    int h() const { return s_->h; }
+    Rgb at(int x, int y) const {
+        const uint8_t* p = static_cast<const uint8_t*>(s_->pixels) + y * s_->pitch + x * 4;
+        return {p[0], p[1], p[2]};
+    }
+
+private:
+    SDL_Surface* s_ = nullptr;
+};
+
+::testing::AssertionResult near(Rgb got, Rgb want, int tol = 12) {
+    if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol && std::abs(got.b - want.b) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want (" << want.r
+                                         << "," << want.g << "," << want.b << ")";
+}
+
+// A folder with the fixture art: a red bar 20 x 10 with its origin at the middle of its left
+// edge, and a triangle pointing up.
+struct TempDir {
+    fs::path path;
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+const fs::path& art_dir() {
+    static TempDir dir{[] {
+        fs::path d = fs::temp_directory_path() / ("grimbeak_sdl_test_" + std::to_string(SDL_GetTicks64()) + "_" +
+                                                  std::to_string(::getpid()));
+        fs::create_directories(d);
+        std::ofstream(d / "bar.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10" viewBox="0 0 20 10">)"
+                                        R"(<rect x="0" y="0" width="20" height="10" fill="#ff0000"/></svg>)";
+        std::ofstream(d / "tri.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" viewBox="0 0 20 20">)"
+                                        R"(<path d="M10 0 L20 20 L0 20 Z" fill="#00ff00"/></svg>)";
+        std::ofstream(d / "manifest.txt") << "sprite sdlFxBar 0 5 precise bar.svg\n"
+                                             "sprite sdlFxTri 10 20 precise tri.svg\n";
+        std::string err;
+        EXPECT_TRUE(eng::SpriteStore::get().load_manifest((d / "manifest.txt").string(), err)) << err;
+        return d;
+    }()};
+    return dir.path;
+}
+
+class SdlFxBlock : public eng::Instance {};
+class SdlFxLabel : public eng::Instance {
+public:
+    void draw(eng::Canvas& c) override {
+        c.set_font("fntTest");
+        c.set_color(eng::Color{255, 230, 0});
+        c.set_halign(eng::HAlign::Center);
+        c.set_valign(eng::VAlign::Middle);
+        c.text(x, y, "Hop!", 1, 1, 0, -1, -1);
+    }
+};
+
+const eng::Kind* block_kind() {
+    art_dir();
+    auto& r = eng::Registry::get();
+    r.add<SdlFxBlock>({.name = "sdlFxBlock", .sprite = "sdlFxBar"});
+    r.add<SdlFxLabel>({.name = "sdlFxLabel"});
+    r.link();
+    return eng::kind_of<SdlFxBlock>();
+}
+
+std::string out_png(const std::string& name) { return (art_dir() / name).string(); }
+
+// Runs one step of a room into an offscreen output and saves it.
+void render(eng::RoomDef room, int out_w, int out_h, const std::string& png,
+            const std::vector<eng::sdl::FontSpec>& fonts = {}) {
+    eng::Engine e;
+    std::string name = room.name;
+    e.add_room(std::move(room));
+    std::string err;
+    auto off = eng::sdl::Offscreen::make(out_w, out_h, fonts, err);
+    ASSERT_TRUE(off) << err;
+    e.set_display(out_w, out_h);
+    e.set_canvas(&off->canvas());
+    e.start(name);
+    e.step();
+    ASSERT_TRUE(off->save_png(png, err)) << err;
+    e.set_canvas(nullptr);
+}
+
+TEST(SdlFrontend, SpriteScaledRotatedAndHalfTransparentAtTheOutputScale) {
+    const eng::Kind* k = block_kind();
+    eng::RoomDef room;
+    room.name = "sdlSprite";
+    room.width = room.height = 200;
+    room.clear_color = eng::Color{0, 0, 255};
+    room.creation = [k](eng::Engine& e) {
+        eng::Instance* i = e.create(k, 100, 100);
+        i->image_xscale = 2;
+        i->image_yscale = 2;
+        i->image_angle = 90;  // counter-clockwise: the bar now points up from its origin
+        i->image_alpha = 0.5;
+    };
+    std::string png = out_png("sprite.png");
+    render(room, 400, 400, png);  // two output pixels per room pixel
+    Picture p(png);
+    ASSERT_TRUE(p.ok());
+    // origin at output (200, 200); the bar covers x 180..220, y 120..200
+    Rgb half{128, 0, 128};
+    EXPECT_TRUE(near(p.at(200, 160), half));
+    EXPECT_TRUE(near(p.at(183, 123), half));
+    EXPECT_TRUE(near(p.at(217, 197), half));
+    Rgb blue{0, 0, 255};
+    EXPECT_TRUE(near(p.at(200, 116), blue));   // beyond its tip
+    EXPECT_TRUE(near(p.at(200, 204), blue));   // below the origin
+    EXPECT_TRUE(near(p.at(176, 160), blue));   // beside it
+    EXPECT_TRUE(near(p.at(224, 160), blue));
+    EXPECT_TRUE(near(p.at(230, 195), blue));   // where the unturned bar would be
+}
+
+TEST(SdlFrontend, WideViewInASquareOutputHasBarsTopAndBottom) {
+    eng::RoomDef room;
+    room.name = "sdlLetterbox";
+    room.width = 1200;
+    room.height = 640;
+    room.clear_color = eng::Color{0, 200, 0};
+    std::string png = out_png("letterbox.png");
+    render(room, 600, 600, png);
+    Picture p(png);
+    ASSERT_TRUE(p.ok());
+    // scale 0.5: the view is 600 x 320, from y 140 to 460
+    Rgb black{0, 0, 0}, green{0, 200, 0};
+    for (int x : {0, 300, 599}) {
+        EXPECT_TRUE(near(p.at(x, 0), black, 0));
+        EXPECT_TRUE(near(p.at(x, 138), black, 0));
+        EXPECT_TRUE(near(p.at(x, 142), green, 0));
+        EXPECT_TRUE(near(p.at(x, 457), green, 0));
+        EXPECT_TRUE(near(p.at(x, 462), black, 0));
+        EXPECT_TRUE(near(p.at(x, 599), black, 0));
+    }
+}
+
+TEST(SdlFrontend, TextDrawsInItsColourAlignedOnItsPoint) {
+    block_kind();
+    eng::RoomDef room;
+    room.name = "sdlText";
+    room.width = 300;
+    room.height = 100;
+    room.creation = [](eng::Engine& e) { e.create(eng::kind_of<SdlFxLabel>(), 150, 50); };
+    std::string png = out_png("text.png");
+    render(room, 600, 200, png, {{"fntTest", "DejaVu Sans", 32, true}});
+    Picture p(png);
+    ASSERT_TRUE(p.ok());
+    int n = 0, l = p.w(), r = -1, t = p.h(), b = -1;
+    for (int y = 0; y < p.h(); ++y)
+        for (int x = 0; x < p.w(); ++x) {
+            Rgb c = p.at(x, y);
+            if (c.r > 200 && c.g > 180 && c.b < 60) {
+                ++n;
+                l = std::min(l, x); r = std::max(r, x); t = std::min(t, y); b = std::max(b, y);
+            }
+        }
+    EXPECT_GT(n, 1500);  // "Hop!" at 64 output pixels
+    // the block's box is centred on (150, 50) room = (300, 100) output
+    EXPECT_NEAR((l + r) / 2.0, 300, 6);
+    EXPECT_NEAR((t + b) / 2.0, 100, 14);
+    EXPECT_GT(b - t, 36);  // drawn at the output scale, not at room size
+}
+
+TEST(SdlFrontend, MissingFontIsReportedAndDrawingStillWorks) {
+    std::string err;
+    EXPECT_TRUE(eng::sdl::check_fonts({{"fntTest", "DejaVu Sans", 20}}, err)) << err;
+    std::vector<eng::sdl::FontSpec> bad{{"fntGone", "No Such Family Grimbeak", 20}};
+    EXPECT_FALSE(eng::sdl::check_fonts(bad, err));
+    EXPECT_NE(err.find("fntGone"), std::string::npos);
+    EXPECT_EQ(err.find('\n'), std::string::npos);
+    auto off = eng::sdl::Offscreen::make(100, 50, bad, err);
+    ASSERT_TRUE(off);
+    eng::View v;
+    v.w = 100;
+    v.h = 50;
+    off->canvas().begin(v, eng::c_black);
+    off->canvas().set_font("fntGone");
+    off->canvas().text(5, 5, "ok", 1, 1, 0, -1, -1);
+    off->canvas().set_font("unknown name");
+    off->canvas().text(5, 25, "ok", 1, 1, 0, -1, -1);
+    EXPECT_GT(off->canvas().text_width("ok"), 0);
+    off->canvas().end();
+}
+
+TEST(SdlFrontend, MaskComesFromTheSvgShape) {
+    art_dir();
+    eng::sdl::install_svg_mask_loader();
+    std::string err;
+    EXPECT_TRUE(eng::sdl::validate_sprites(err)) << err;
+    const eng::Sprite* s = eng::SpriteStore::get().find("sdlFxTri");
+    ASSERT_TRUE(s);
+    const eng::Mask& m = s->mask(0);
+    eng::SpriteStore::get().set_alpha_loader(nullptr);
+    ASSERT_TRUE(m.precise);
+    EXPECT_EQ(m.w, 20);
+    EXPECT_EQ(m.h, 20);
+    EXPECT_TRUE(m.at(10, 2));    // the tip
+    EXPECT_TRUE(m.at(10, 10));
+    EXPECT_TRUE(m.at(1, 19));    // the base corners
+    EXPECT_TRUE(m.at(18, 19));
+    EXPECT_FALSE(m.at(2, 2));    // beside the tip
+    EXPECT_FALSE(m.at(17, 2));
+    EXPECT_FALSE(m.at(3, 12));   // outside the left edge (x < 10 - y/2)
+    EXPECT_LE(m.top, 1);  // the very tip covers less than half a pixel
+    EXPECT_EQ(m.bottom, 19);
+}
+
+TEST(SdlFrontend, TestToneAndSilentFallback) {
+    eng::sdl::Sound s = eng::sdl::test_tone(440, 0.5);
+    EXPECT_EQ(s.samples.size(), size_t(44100));
+    EXPECT_NEAR(s.seconds(), 0.5, 1e-9);
+    std::map<std::string, eng::sdl::Sound> sounds;
+    sounds["sndBeep"] = s;
+    eng::sdl::SdlAudio audio(std::move(sounds));  // the dummy driver, or no device: it works either way
+    audio.play("sndBeep", false);
+    EXPECT_TRUE(audio.is_playing("sndBeep"));
+    audio.stop("sndBeep");
+    EXPECT_FALSE(audio.is_playing("sndBeep"));
+    audio.play("sndBeep", true);
+    audio.pause(true);
+    audio.pause(false);
+    audio.stop_all();
+    EXPECT_FALSE(audio.is_playing("sndBeep"));
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The synthesizer's notation and mixing, and the game's sounds rendered with it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/synth.h"
+#include "menus/music_data.h"
+
+using namespace eng;
+
+namespace {
+
+// The largest sample-to-sample step of either channel over frames [from, to).
+int largest_step(const Pcm& p, size_t from, size_t to) {
+    int m = 0;
+    for (size_t f = from + 1; f < to; ++f)
+        for (size_t c = 0; c < 2; ++c) m = std::max(m, std::abs(p.samples[2 * f + c] - p.samples[2 * (f - 1) + c]));
+    return m;
+}
+
+// The step from the last frame back round to the first, as heard when the sound loops.
+int seam_step(const Pcm& p) {
+    size_t last = p.frames() - 1;
+    return std::max(std::abs(p.samples[0] - p.samples[2 * last]), std::abs(p.samples[1] - p.samples[2 * last + 1]));
+}
+
+double rms(const Pcm& p) {
+    double s = 0;
+    for (int16_t v : p.samples) s += double(v) * v;
+    return std::sqrt(s / double(p.samples.size()));
+}
+
+int peak(const Pcm& p) {
+    int m = 0;
+    for (int16_t v : p.samples) m = std::max(m, std::abs(int(v)));
+    return m;
+}
+
+std::string error_of(const std::string& text) {
+    try {
+        synth::parse(text, "tune");
+    } catch (const SynthError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+}  // namespace
+
+TEST(SynthNotation, NotesChordsRepeatsPhrasesAndLengths) {
+    synth::Song s = synth::parse(R"(
+tempo 90
+inst lead wave=pulse pw=0.25
+inst kit drum=snare
+@up: C4:8 E4:8
+lead: C4:8 A4 r:4 Bb3:4. [C4 E4 G4]:1 |
+lead: C#5:12 C#5:12 C#5:12 G4:2+8 ~:8 |
+lead: t2 ( $up )*2 t0 C4>C5:4 {C4 E4 G4}:4 |
+kit:  L16 x...X... r:2 (x:4)*8 |
+)");
+    EXPECT_DOUBLE_EQ(s.tempo, 90);
+    ASSERT_EQ(s.tracks.size(), 2u);
+    const auto& n = s.tracks[0].notes;
+    ASSERT_EQ(n.size(), 16u);
+    EXPECT_DOUBLE_EQ(n[0].pitch, 60);    // C4
+    EXPECT_DOUBLE_EQ(n[0].length, 0.5);  // an eighth
+    EXPECT_DOUBLE_EQ(n[1].pitch, 69);    // A4 at the default length, a quarter
+    EXPECT_DOUBLE_EQ(n[1].beat, 0.5);
+    EXPECT_DOUBLE_EQ(n[1].length, 1);
+    EXPECT_DOUBLE_EQ(n[2].pitch, 58);    // Bb3 after a quarter rest
+    EXPECT_DOUBLE_EQ(n[2].beat, 2.5);
+    EXPECT_DOUBLE_EQ(n[2].length, 1.5);  // dotted
+    for (int k = 3; k < 6; ++k) {        // the chord: three notes together
+        EXPECT_DOUBLE_EQ(n[size_t(k)].beat, 4);
+        EXPECT_DOUBLE_EQ(n[size_t(k)].length, 4);
+    }
+    EXPECT_DOUBLE_EQ(n[5].pitch, 67);
+    EXPECT_NEAR(n[7].beat, 8 + 1.0 / 3, 1e-12);  // triplets
+    EXPECT_DOUBLE_EQ(n[9].length, 2.5 + 0.5);    // 2+8 tied to another 8
+    EXPECT_DOUBLE_EQ(n[10].pitch, 62);           // the phrase, transposed up a tone, twice
+    EXPECT_DOUBLE_EQ(n[12].pitch, 62);
+    EXPECT_DOUBLE_EQ(n[13].pitch, 66);
+    EXPECT_DOUBLE_EQ(n[14].pitch, 60);           // glide
+    EXPECT_DOUBLE_EQ(n[14].glide_to, 72);
+    EXPECT_EQ(n[15].arp, (std::vector<double>{60, 64, 67}));
+    EXPECT_DOUBLE_EQ(s.tracks[0].beats, 16);
+    const auto& k = s.tracks[1].notes;           // step row: only the x and X steps sound
+    ASSERT_EQ(k.size(), 10u);
+    EXPECT_DOUBLE_EQ(k[1].beat, 1);
+    EXPECT_GT(k[1].velocity, k[0].velocity);     // X is accented
+    EXPECT_DOUBLE_EQ(s.beats, 16);
+    EXPECT_NEAR(s.seconds(), 16 * 60.0 / 90 + 1, 1e-12);  // one-shot: content + default tail
+    EXPECT_DOUBLE_EQ(synth::pitch_of("A4"), 69);
+}
+
+TEST(SynthNotation, MistakesGiveClearErrorsNamingTheSpot) {
+    const std::string head = "inst lead\n";
+    EXPECT_EQ(error_of(head + "lead: C4 H4:8"),
+              "tune:2:10: bad note 'H4' (expected a letter A-G, an optional # or b and an octave 0-9, like C#4)");
+    EXPECT_NE(error_of(head + "lead: C4:7x").find("tune:2:7: bad length '7x'"), std::string::npos);
+    EXPECT_NE(error_of(head + "lead: C4:4 D4:4 E4:4 |").find("tune:2:22: bar check failed"), std::string::npos);
+    EXPECT_NE(error_of(head + "lead: ( C4 D4").find("'(' without a matching ')'"), std::string::npos);
+    EXPECT_NE(error_of(head + "lead: $nothing").find("unknown phrase '$nothing'"), std::string::npos);
+    EXPECT_NE(error_of(head + "bass: C2").find("track for unknown instrument 'bass'"), std::string::npos);
+    EXPECT_NE(error_of("inst lead wave=kazoo").find("unknown wave 'kazoo'"), std::string::npos);
+    EXPECT_NE(error_of("loop\ninst a\ninst b\na: C4:1\nb: C4:1 C4:1").find("track 'a' lasts 4 beats but the song lasts 8"),
+              std::string::npos);
+    EXPECT_NE(error_of(head + "@p: $p\nlead: $p").find("nest too deep"), std::string::npos);
+    EXPECT_THROW(synth::pitch_of("C"), SynthError);
+}
+
+TEST(SynthRender, ALoopJoinsItsStartWithoutAClick) {
+    // A held note runs right up to the loop point and an echo rings past it: the join is
+    // only smooth if what sounds past the end is carried round into the start.
+    const char* text = R"(
+tempo 120
+loop
+echo 0.5 0.4
+inst pad wave=tri a=0.001 d=0.2 s=0.9 r=0.4 gate=1 vol=0.6 echo=0.5
+inst kick drum=kick
+pad: C3:2 G3:2 | E3:1 |
+kick: x x x x | x x x x |
+)";
+    synth::Song song = synth::parse(text);
+    Pcm joined = synth::render(song);
+    synth::RenderOptions raw;
+    raw.wrap_loop_tail = false;
+    Pcm cut = synth::render(song, raw);
+    ASSERT_EQ(joined.frames(), size_t(44100 * 4));
+    const size_t n = joined.frames(), w = 2048;
+    const int local = std::max(largest_step(joined, n - w, n), largest_step(joined, 0, w));
+    EXPECT_LE(seam_step(joined), local);                    // no bigger than an ordinary step
+    EXPECT_LT(seam_step(joined), 0.1 * rms(joined));
+    EXPECT_GT(seam_step(cut), 4 * largest_step(cut, n - w, n));  // and without the carry, a click
+}
+
+struct GameSounds : ::testing::Test {
+    static void SetUpTestSuite() { sounds = new std::map<std::string, Pcm>(grimbeak::render_game_sounds()); }
+    static void TearDownTestSuite() {
+        delete sounds;
+        sounds = nullptr;
+    }
+    static std::map<std::string, Pcm>* sounds;
+};
+std::map<std::string, Pcm>* GameSounds::sounds = nullptr;
+
+TEST_F(GameSounds, NeverClipAndLoopSeamlesslyForAtLeastThirtySeconds) {
+    ASSERT_EQ(sounds->size(), grimbeak::game_sound_names().size());
+    for (const auto& [name, p] : *sounds) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(p.rate, 44100);
+        ASSERT_GT(p.frames(), 1000u);
+        EXPECT_LT(peak(p), 32767);
+        EXPECT_GT(rms(p), 100);  // not silent
+        if (grimbeak::game_sound_loops(name)) {
+            EXPECT_GE(p.seconds(), 30.0);
+            EXPECT_NEAR(peak(p), 32767 * 0.708, 32767 * 0.02);  // about -3 dBFS
+            const size_t n = p.frames(), w = 4096;
+            EXPECT_LE(seam_step(p), std::max(largest_step(p, n - w, n), largest_step(p, 0, w)));
+            EXPECT_LT(seam_step(p), 0.1 * rms(p));
+        }
+    }
+    EXPECT_GE(sounds->at("sndCutscene").seconds(), 40.0);
+    EXPECT_LE(sounds->at("sndCutscene").seconds(), 60.0);
+    EXPECT_GE(sounds->at("sndFoodFrenzy").seconds(), 2.0);
+    EXPECT_LE(sounds->at("sndFoodFrenzy").seconds(), 3.0);
+}
+
+TEST_F(GameSounds, AJingleOverTheLoudestMusicStaysUnderFullScale) {
+    int loudest = 0;
+    std::string music;
+    for (const char* m : {"sndMenu", "sndGame", "sndFinale", "sndCutscene"})
+        if (peak(sounds->at(m)) > loudest) loudest = peak(sounds->at(m)), music = m;
+    const Pcm& mus = sounds->at(music);
+    for (const char* j : {"sndFoodFrenzy", "sndWin", "sndLose", "sndCatch", "sndHit", "sndJump", "sndTick"}) {
+        SCOPED_TRACE(j);
+        const Pcm& jin = sounds->at(j);
+        EXPECT_LT(loudest + peak(jin), 32767);  // even with both peaks landing on the same sample
+        for (size_t at = 0; at + jin.frames() < mus.frames(); at += mus.frames() / 7) {
+            int m = 0;
+            for (size_t i = 0; i < jin.samples.size(); ++i) m = std::max(m, std::abs(mus.samples[2 * at + i] + jin.samples[i]));
+            EXPECT_LT(m, 32767);
+        }
+    }
+}
+
+TEST_F(GameSounds, LengthsAreKnownWithoutRendering) {
+    auto lengths = grimbeak::game_sound_lengths();
+    ASSERT_EQ(lengths.size(), sounds->size());
+    for (const auto& [name, p] : *sounds) EXPECT_DOUBLE_EQ(lengths.at(name), p.seconds()) << name;
+}
+
