@@ -5,7 +5,18 @@
 
 namespace grimbeak {
 
-void register_results_kinds(eng::Registry& r) { r.add<ObjScaleStandIn>({.name = "objScaleStandIn"}); }
+namespace {
+// drawing depths: larger is further back
+constexpr int kDepthScale = 0, kDepthFireworks = -10;
+const eng::SpriteRef bgScales{"bgScales"};
+}  // namespace
+
+void register_results_kinds(eng::Registry& r) {
+    r.add<ObjScaleBar>({.name = "objScaleBar", .sprite = "sprScaleBar", .depth = kDepthScale});
+    r.add<ObjScaleOver>({.name = "objScaleOver", .visible = false});
+    r.add<ObjRedFirework>({.name = "objRedFirework", .depth = kDepthFireworks});
+    r.add<ObjBlueFirework>({.name = "objBlueFirework", .depth = kDepthFireworks});
+}
 
 void add_results_rooms(eng::Engine& e) {
     eng::RoomDef scales;
@@ -13,7 +24,8 @@ void add_results_rooms(eng::Engine& e) {
     scales.width = kLevelRoomWidth;
     scales.height = kLevelRoomHeight;
     scales.clear_color = {250, 220, 150};
-    scales.instances.push_back({.kind = "objScaleStandIn"});
+    scales.backdrops.push_back({.sprite = bgScales.name});
+    scales.instances.push_back({.kind = "objScaleBar", .x = kLevelRoomWidth / 2.0, .y = kLevelRoomHeight / 3.0});
     e.add_room(std::move(scales));
 }
 

@@ -1,4 +1,4 @@
-// Wires the results subsystem into the game: its object kinds and its rooms.
+// Wires the results subsystem into the game: its object kinds and the weigh-in room.
 #pragma once
 #include "engine/engine.h"
 

@@ -1,4 +1,5 @@
-// Wires the story subsystem into the game: its object kinds and its rooms.
+// Wires the story subsystem into the game: its object kinds and its rooms (the opening story,
+// the orb award and the conclusion).
 #pragma once
 #include "engine/engine.h"
 
