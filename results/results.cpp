@@ -8,6 +8,9 @@ namespace grimbeak {
 namespace {
 // drawing depths: larger is further back
 constexpr int kDepthScale = 0, kDepthFireworks = -10;
+// Taller than a level room: the baskets hang 200 px below a beam that tips by up to 30 degrees,
+// and the weights are written 90 px above the bottom, clear of the lower basket.
+constexpr int kScalesRoomHeight = 720;
 const eng::SpriteRef bgScales{"bgScales"};
 }  // namespace
 
@@ -22,10 +25,10 @@ void add_results_rooms(eng::Engine& e) {
     eng::RoomDef scales;
     scales.name = "rmScales";
     scales.width = kLevelRoomWidth;
-    scales.height = kLevelRoomHeight;
+    scales.height = kScalesRoomHeight;
     scales.clear_color = {250, 220, 150};
     scales.backdrops.push_back({.sprite = bgScales.name});
-    scales.instances.push_back({.kind = "objScaleBar", .x = kLevelRoomWidth / 2.0, .y = kLevelRoomHeight / 3.0});
+    scales.instances.push_back({.kind = "objScaleBar", .x = kLevelRoomWidth / 2.0, .y = kScalesRoomHeight / 3.0});
     e.add_room(std::move(scales));
 }
 

@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double W = 1200, H = 640;
+constexpr double kScalesH = 720;  // the weigh-in room is taller
 
 // The rooms these scenes lead to, where they are not built yet.
 void add_missing_rooms(eng::Engine& en) {
@@ -266,7 +267,7 @@ TEST_F(WeighIn, CountersRunUpOneKgPerStepThenTheVerdictStarts) {
     enter("rmScales");
     ASSERT_TRUE(bar());
     EXPECT_DOUBLE_EQ(bar()->x, W / 2);
-    EXPECT_DOUBLE_EQ(bar()->y, H / 3);
+    EXPECT_DOUBLE_EQ(bar()->y, kScalesH / 3);
     run(19);
     EXPECT_EQ(bar()->currentL, 20);
     EXPECT_EQ(bar()->currentR, 20);
@@ -372,7 +373,7 @@ TEST_F(WeighIn, AFireworkStartsBelowTheRoomAndRisesFast) {
     enter("rmScales");
     for (int i = 0; i < 50; ++i) {
         auto* f = e.create<ObjBlueFirework>(0, 0);
-        EXPECT_DOUBLE_EQ(f->y, H + 100);
+        EXPECT_DOUBLE_EQ(f->y, kScalesH + 100);
         EXPECT_GE(f->x, 0);
         EXPECT_LT(f->x, W);
         EXPECT_LE(f->vspeed, -15);
