@@ -92,9 +92,10 @@ TEST_F(FoodTest, CatchesOnlyFromAboveOnceAndNotWhileHurt) {
         p->hurt = c.hurt;
         auto* f = e.create<ObjFoodThree>(p->x, p->y + c.dy);
         f->vspeed = 0;
+        const eng::Id id = f->id;
         run(1);
         EXPECT_EQ(g.player_score, c.caught ? 3 : 0);
-        EXPECT_EQ(f->alive(), !c.caught);
+        EXPECT_EQ(e.find(id) != nullptr, !c.caught);  // a caught item is gone in the same step
         if (c.caught) {
             ASSERT_FALSE(e.particles().made.empty());
             EXPECT_EQ(e.particles().made.back().color, eng::c_red);
@@ -128,9 +129,10 @@ TEST_F(FoodTest, FoodThatFallsOutIsLoggedAndChangesNoScore) {
     e.destroy_all<ObjFruitController>();
     auto* f = e.create<ObjFoodTwo>(20, 700);
     f->vspeed = 10;
+    const eng::Id id = f->id;
     g.player_score = g.cpu_score = 0;
     run(6);
-    EXPECT_FALSE(f->alive());
+    EXPECT_EQ(e.find(id), nullptr);
     EXPECT_EQ(g.player_score + g.cpu_score, 0);
     auto& lines = eng::Log::get().lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Food dead"), lines.end());
