@@ -59,26 +59,32 @@ Mask Mask::from_alpha(int w, int h, const std::vector<uint8_t>& alpha, MaskKind 
     return m;
 }
 
+// A sprite drawn from files has one collision shape for all its frames: the union of their
+// solid pixels, so an animation never pushes a character into the ground or lifts it off.
 const Mask& Sprite::mask(int frame) const {
     int n = frames();
     if (masks_.size() < size_t(n)) masks_.resize(size_t(n));
     frame = ((frame % n) + n) % n;
-    auto& slot = masks_[size_t(frame)];
+    const bool from_files = mask_kind != MaskKind::None && loader_ && *loader_ && !files.empty();
+    auto& slot = masks_[size_t(from_files ? 0 : frame)];
     if (!slot) {
         slot = std::make_unique<Mask>();
         if (mask_kind == MaskKind::None) {
             *slot = Mask::from_alpha(width, height, std::vector<uint8_t>(size_t(width) * size_t(height), 0), MaskKind::None);
-        } else if (loader_ && *loader_ && !files.empty()) {
-            std::vector<uint8_t> alpha;
-            std::string err;
-            if ((*loader_)(*this, frame, width, height, alpha, err) && alpha.size() == size_t(width) * size_t(height))
-                *slot = Mask::from_alpha(width, height, alpha, mask_kind);
-            else {
-                debug_log("mask of " + name + " frame " + std::to_string(frame) + ": " + err);
-                *slot = Mask::rectangle(width, height, 0, 0, width - 1, height - 1);
+        } else if (from_files) {
+            std::vector<uint8_t> all(size_t(width) * size_t(height), 0);
+            bool ok = true;
+            for (int f = 0; f < n && ok; ++f) {
+                std::vector<uint8_t> alpha;
+                std::string err;
+                ok = (*loader_)(*this, f, width, height, alpha, err) && alpha.size() == all.size();
+                if (!ok) debug_log("mask of " + name + " frame " + std::to_string(f) + ": " + err);
+                for (size_t i = 0; ok && i < all.size(); ++i) all[i] = std::max(all[i], alpha[i]);
             }
+            *slot = ok ? Mask::from_alpha(width, height, all, mask_kind)
+                       : Mask::rectangle(width, height, 0, 0, width - 1, height - 1);
         } else {
-            // no art available (headless fixtures without files): the full frame
+            // no art available (fixtures without files): the full frame
             *slot = Mask::rectangle(width, height, 0, 0, width - 1, height - 1);
         }
     }
@@ -229,16 +235,19 @@ bool SpriteStore::load_manifests(const std::string& root, std::string& error) {
 }
 
 bool SpriteStore::preload_masks(std::string& error) {
+    if (!loader_) return true;
     for (const auto& n : names()) {
         const Sprite* s = find(n);
         if (s->mask_kind == MaskKind::None) continue;
         for (int f = 0; f < s->frames(); ++f) {
-            if (!loader_) return true;
             std::vector<uint8_t> alpha;
             std::string err;
-            if (!loader_(*s, f, s->width, s->height, alpha, err)) { error = "sprite " + n + ": " + err; return false; }
-            const_cast<Sprite*>(s)->set_mask(f, Mask::from_alpha(s->width, s->height, alpha, s->mask_kind));
+            if (!loader_(*s, f, s->width, s->height, alpha, err)) {
+                error = "sprite " + n + ": " + err;
+                return false;
+            }
         }
+        s->mask(0);
     }
     return true;
 }

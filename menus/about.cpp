@@ -12,8 +12,7 @@ constexpr int kArmTimer = 0;
 constexpr const char* kLeftBlock =
     "Programming:#The Grimbeak developers##Graphics:#The Grimbeak developers##Music:#The Grimbeak developers";
 constexpr const char* kMiddleBlock =
-    "Design:#The Grimbeak developers#Levels: the team#Characters: the team#Story: the team#Testing: the team#"
-    "Font:#Comic Neue, Leckerli One, Dosis";
+    "Design:#The Grimbeak developers#Font:#Comic Neue, Leckerli One, Dosis";
 constexpr const char* kRightBlock = "Special Thanks:#SDL2#SDL_image#SDL_ttf#SDL_mixer#fontconfig";
 
 constexpr double kBlocksDy = 50;                                   // the blocks' tops below the base line

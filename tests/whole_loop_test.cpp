@@ -23,6 +23,7 @@ struct Driver {
     Globals g;
     eng::Engine e;
     AutoPlayer ap;
+    bool autoplay = true;
 
     Driver(const std::string& save_dir, const std::string& room, uint64_t seed) {
         g.save_dir = save_dir;
@@ -57,7 +58,7 @@ struct Driver {
     // Steps, with the autoplayer at the controls, until the room is `name`.
     bool reach(const std::string& name, int limit = 6000) {
         for (int i = 0; i < limit && e.room_name() != name; ++i) {
-            ap.drive(e);
+            if (autoplay) ap.drive(e);
             e.step();
         }
         return e.room_name() == name;
@@ -141,7 +142,8 @@ TEST(Session, ALossLeavesEverythingLocked) {
         g0.save_dir = dir;
         create_save_if_missing(g0);
         Driver d(dir, "rmEagle", seed);
-        load_scores(d.g);  // as the level select would have done
+        d.autoplay = false;  // a chicken that stands still
+        load_scores(d.g);    // as the level select would have done
         ASSERT_TRUE(d.reach("rmScales", 3000));
         if (d.g.player_score > d.g.cpu_score) continue;
         lost = true;
