@@ -26,7 +26,7 @@ void Motion::describe(eng::Fields& f) const {
     f.num("jmp_speed", jmp_speed);
 }
 
-void motion(GameObject& self, Motion& m, bool right, bool jump, bool left) {
+void motion(GameObject& self, Motion& m, bool right, bool jump, bool left, MotionEvents* events) {
     // 1. right
     if (right) {
         m.spr_dir = 1;
@@ -84,8 +84,12 @@ void motion(GameObject& self, Motion& m, bool right, bool jump, bool left) {
     int vreps = int(std::ceil(std::fabs(m.vsp)));
     for (int i = 0; i < vreps; ++i) {
         double d = eng::sign(m.vsp);
-        if (solid_at(self, self.x, self.y + d)) m.vsp = 0;
-        else if (m.vsp != 0) self.y += d;
+        if (solid_at(self, self.x, self.y + d)) {
+            m.vsp = 0;
+            if (events) events->vertical_blocked();
+        } else if (m.vsp != 0) {
+            self.y += d;
+        }
     }
     // 6. ground test
     m.free = solid_at(self, self.x, self.y + 1) ? 0 : 1;
@@ -96,6 +100,7 @@ void motion(GameObject& self, Motion& m, bool right, bool jump, bool left) {
     if (m.free) {
         // 7. in the air
         m.vsp += m.grv_speed;
+        if (events) events->after_gravity();
         if (!right && !left) slow(m.air_frict);
     } else {
         // 8. on the ground

@@ -18,8 +18,15 @@ struct Motion {
     void describe(eng::Fields& f) const;
 };
 
+// What a variant of the movement step adds at two points (the kangaroo's hops).
+struct MotionEvents {
+    virtual ~MotionEvents() = default;
+    virtual void vertical_blocked() {}  // a landing or a bump: vsp was just set to 0
+    virtual void after_gravity() {}     // in the air, right after gravity was added
+};
+
 // Moves `self` by one step with the three steering flags.
-void motion(GameObject& self, Motion& m, bool right, bool jump, bool left);
+void motion(GameObject& self, Motion& m, bool right, bool jump, bool left, MotionEvents* events = nullptr);
 
 // Is there solid ground one pixel below?
 bool on_ground(const GameObject& self);

@@ -12,4 +12,11 @@ public:
 // A level's ground; its sprite (and so its shape) is set by the room that places it.
 class ObjGround : public ParSolid {};
 
+// An unseen wall just outside each side of a level, so nobody runs off the screen.
+class ObjWall : public ParSolid {
+public:
+    static constexpr int kThickness = 40, kHeight = 4000;
+    void draw(eng::Canvas&) override {}
+};
+
 }  // namespace grimbeak

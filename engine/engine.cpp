@@ -183,6 +183,7 @@ Instance* Engine::change(Instance* i, const Kind* to, bool run_events) {
     n->visible = i->visible; n->persistent = i->persistent; n->depth = to->info.depth;
     n->was_outside_ = i->was_outside_; n->was_crossing_ = i->was_crossing_; n->pointer_in_ = i->pointer_in_;
     n->timers_ = i->timers_;
+    n->timer_set_at_ = i->timer_set_at_;
     n->path_ = i->path_; n->path_pos_ = i->path_pos_; n->path_speed_ = i->path_speed_;
     n->path_x0_ = i->path_x0_; n->path_y0_ = i->path_y0_; n->path_end_ = i->path_end_;
     for (auto& slot : instances_)
@@ -385,10 +386,12 @@ void Engine::switch_room() {
 // ---------------------------------------------------------------- the step
 
 void Engine::run_timers() {
-    each_alive([](Instance* i) {
+    each_alive([this](Instance* i) {
         for (int n = 0; n < kTimerCount; ++n) {
             if (!i->alive_) return;
             int& t = i->timers_[size_t(n)];
+            // a timer set by another timer of this same phase starts counting next step
+            if (i->timer_set_at_[size_t(n)] == steps_) continue;
             if (t > 0 && --t == 0) {
                 t = -1;
                 i->alarm(n);
@@ -601,7 +604,9 @@ void Engine::sweep() {
 }
 
 void Engine::step() {
+    in_timers_ = true;
     run_timers();
+    in_timers_ = false;
     run_input();
     run_steps();
     run_motion();

@@ -84,6 +84,7 @@ public:
     void start(const std::string& room);  // builds the first room
     void step();
     long step_count() const { return steps_; }
+    bool in_timer_phase() const { return in_timers_; }
     bool ended() const { return ended_; }
     void end_game() { ended_ = true; }
 
@@ -203,7 +204,7 @@ private:
     View view_;
     Id next_id_ = 100001;
     long steps_ = 0;
-    bool ended_ = false, dirty_ = false;
+    bool ended_ = false, dirty_ = false, in_timers_ = false;
     int display_w_ = 0, display_h_ = 0;
 
     Input input_;

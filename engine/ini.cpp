@@ -76,7 +76,7 @@ std::string IniFile::format() const {
     std::string out;
     for (const auto& s : sections_) {
         out += "[" + s.name + "]\n";
-        for (const auto& e : s.entries) out += e.key + "=\"" + e.value + "\"\n";
+        for (const auto& e : s.entries) out += e.key + "=" + e.value + "\n";
     }
     return out;
 }

@@ -43,9 +43,20 @@ int Input::add_key_area(double x, double y, double w, double h, Key k) {
     return next_area_++;
 }
 
+// An area that goes while a finger is on it lets go of its key.
 void Input::remove_key_area(int handle) {
     for (auto it = areas_.begin(); it != areas_.end(); ++it)
-        if (it->handle == handle) { areas_.erase(it); return; }
+        if (it->handle == handle) {
+            if (it->down) set_key(it->key, false, pending_);
+            areas_.erase(it);
+            return;
+        }
+}
+
+void Input::remove_all_key_areas() {
+    for (auto& a : areas_)
+        if (a.down) set_key(a.key, false, pending_);
+    areas_.clear();
 }
 
 }  // namespace eng

@@ -39,7 +39,7 @@ public:
     // An on-screen key area in display pixels that acts as key `k` while touched. Returns a handle.
     int add_key_area(double x, double y, double w, double h, Key k);
     void remove_key_area(int handle);
-    void remove_all_key_areas() { areas_.clear(); }
+    void remove_all_key_areas();
     struct KeyArea { int handle; double x, y, w, h; Key key; bool down; };
     const std::vector<KeyArea>& key_areas() const { return areas_; }
 

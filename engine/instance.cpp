@@ -15,6 +15,8 @@ void Instance::set_direction(double d) { motion_set(d, speed()); }
 void Instance::set_timer(int n, double steps) {
     if (n < 0 || n >= kTimerCount) return;
     timers_[size_t(n)] = steps > 0 ? int(std::ceil(steps)) : -1;
+    // set by a timer of this step's timer phase: it starts counting in the next step
+    timer_set_at_[size_t(n)] = engine_ && engine_->in_timer_phase() ? engine_->step_count() : -1;
 }
 
 void Instance::path_start(const Path* p, double spd, PathEnd end, bool absolute) {

@@ -115,6 +115,7 @@ private:
     bool alive_ = true;
     bool was_outside_ = false, was_crossing_ = false, pointer_in_ = false;
     std::array<int, kTimerCount> timers_{-1, -1, -1, -1, -1, -1, -1, -1};
+    std::array<long, kTimerCount> timer_set_at_{-1, -1, -1, -1, -1, -1, -1, -1};  // the step that set it
     const Path* path_ = nullptr;
     double path_pos_ = 0, path_speed_ = 0, path_x0_ = 0, path_y0_ = 0;
     PathEnd path_end_ = PathEnd::Stop;

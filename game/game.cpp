@@ -13,6 +13,7 @@
 #include "menus/menus.h"
 #include "menus/music.h"
 #include "opponents/opponent.h"
+#include "opponents/roster.h"
 #include "results/results.h"
 #include "story/story.h"
 
@@ -34,6 +35,7 @@ void register_kinds() {
     // match core
     r.add<ParSolid>({.name = "parSolid", .depth = kDepthGround});
     r.add<ObjGround>({.name = "objGround", .parent = "parSolid", .depth = kDepthGround});
+    r.add<ObjWall>({.name = "objWall", .parent = "parSolid", .sprite = "sprWall", .visible = false});
     r.add<ObjPlayer>({.name = "objPlayer", .sprite = "sprChickenStand", .depth = kDepthContestant});
     r.add<ObjPlayerMask>({.name = "objPlayerMask", .sprite = "sprChickenStand", .visible = false});
     r.add<ObjJumpDuck>({.name = "objJumpDuck"});
@@ -71,10 +73,7 @@ void register_kinds() {
                         .collides = {"objPlayerMask", "parOpponentMask"}});
     r.add<ObjFruitController>({.name = "objFruitController", .visible = false});
     // opponents
-    r.add<Opponent>({.name = "parOpponent", .depth = kDepthContestant});
-    r.add<OpponentMask>({.name = "parOpponentMask", .visible = false});
-    r.add<ObjEagle>({.name = "objEagle", .parent = "parOpponent", .sprite = "sprEagleStand", .depth = kDepthContestant});
-    r.add<ObjEagleMask>({.name = "objEagleMask", .parent = "parOpponentMask", .sprite = "sprEagleStand", .visible = false});
+    register_opponents(r);
     r.add<ObjDemo>({.name = "objDemo"});
     // the other subsystems
     register_menus_kinds(r);
@@ -111,6 +110,14 @@ void level_room_creation(eng::Engine& e, const Level& l) {
 }  // namespace
 
 void setup_engine(eng::Engine& e, Globals& g) {
+    // the walls' shape has no art: a plain tall rectangle
+    if (!eng::SpriteStore::get().find("sprWall")) {
+        eng::Sprite& wall = eng::SpriteStore::get().add("sprWall");
+        wall.width = ObjWall::kThickness;
+        wall.height = ObjWall::kHeight;
+        wall.mask_kind = eng::MaskKind::Rect;
+        wall.set_mask(0, eng::Mask::rectangle(wall.width, wall.height, 0, 0, wall.width - 1, wall.height - 1));
+    }
     register_kinds();
     e.user = &g;
     e.add_path(kanga_enter_path());
@@ -122,6 +129,9 @@ void setup_engine(eng::Engine& e, Globals& g) {
         r.clear_color = {120, 190, 240};
         r.backdrops.push_back({.sprite = l.backdrop});
         r.instances.push_back({.kind = "objGround", .x = 0, .y = l.ground_y, .sprite = l.ground_sprite});
+        const double wall_top = kLevelRoomHeight - ObjWall::kHeight + 200.0;
+        r.instances.push_back({.kind = "objWall", .x = -ObjWall::kThickness, .y = wall_top});
+        r.instances.push_back({.kind = "objWall", .x = kLevelRoomWidth, .y = wall_top});
         const Level* lp = &l;
         r.creation = [lp](eng::Engine& en) { level_room_creation(en, *lp); };
         e.add_room(std::move(r));

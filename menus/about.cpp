@@ -12,7 +12,7 @@ constexpr int kArmTimer = 0;
 constexpr const char* kLeftBlock =
     "Programming:#The Grimbeak developers##Graphics:#The Grimbeak developers##Music:#The Grimbeak developers";
 constexpr const char* kMiddleBlock =
-    "Design:#The Grimbeak developers#Font:#Comic Neue, Leckerli One, Dosis";
+    "Design:#The Grimbeak developers#Font:#Comic Neue#Leckerli One#Dosis";
 constexpr const char* kRightBlock = "Special Thanks:#SDL2#SDL_image#SDL_ttf#SDL_mixer#fontconfig";
 
 constexpr double kBlocksDy = 50;                                   // the blocks' tops below the base line
@@ -65,7 +65,7 @@ void ObjAbout::draw(eng::Canvas& c) {
     c.set_halign(eng::HAlign::Center);
     c.set_valign(eng::VAlign::Middle);
     draw_outline(c, kMenu[kBack], x2, base);
-    c.sprite(*sprBack.get(), 0, x2, base + kBackPictureDy, 1, 1, 0, eng::c_white, a2);
+    c.sprite(*sprBack.get(), 0, x2, base + kBackPictureDy, 1, 1, 0, eng::c_white, 1);  // at the opacity set above
     c.set_alpha(1);
     c.set_halign(eng::HAlign::Left);
     c.set_valign(eng::VAlign::Top);

@@ -84,14 +84,13 @@ void ObjLevelSelect::draw(eng::Canvas& c) {
         const double ex = car.entry_x(k), alpha = car.opacity(k);
         c.set_alpha(alpha);
         if (k == kTutorial || k == kBack) {
-            c.sprite(*(k == kBack ? sprBack.get() : kPictures[0].get()), 0, ex, base + kPictureDy, 1, 1, 0, eng::c_white,
-                     alpha);
+            // the drawing opacity set above is the entry's; the sprite adds none of its own
+            c.sprite(*(k == kBack ? sprBack.get() : kPictures[0].get()), 0, ex, base + kPictureDy, 1, 1, 0, eng::c_white, 1);
             draw_outline(c, kMenu[size_t(k)], ex, base + kNameDy);
             continue;
         }
         const bool open = G().unlocked[size_t(k)] == 1;
-        c.sprite(*kPictures[k].get(), open ? kUnlockedFrame : kLockedFrame, ex, base + kPictureDy, 1, 1, 0, eng::c_white,
-                 alpha);
+        c.sprite(*kPictures[k].get(), open ? kUnlockedFrame : kLockedFrame, ex, base + kPictureDy, 1, 1, 0, eng::c_white, 1);
         draw_outline(c, open ? kMenu[size_t(k)] : "???", ex, base + kNameDy);
         draw_outline(c, "High Score: " + std::to_string(std::lround(G().high[size_t(k)])), ex, base + kScoreDy);
     }

@@ -82,6 +82,43 @@ TEST_F(EngineTest, TimersCountWholeStepsAndRoundFractionsUp) {
     EXPECT_FALSE(z->timer_running(0));
 }
 
+// A timer that one timer's event sets, on a later instance or a later timer, counts its full
+// length from the next step, like any other.
+class FxChain : public fx::FxRecorder {
+public:
+    fx::FxRecorder* other = nullptr;
+    void alarm(int n) override {
+        fx::FxRecorder::alarm(n);
+        if (n == 0) {
+            set_timer(5, 3);
+            if (other) other->set_timer(0, 3);
+        }
+    }
+};
+
+TEST_F(EngineTest, TimersSetByATimerCountFromTheNextStep) {
+    Registry::get().add<FxChain>({.name = "fxChain"});
+    Registry::get().link();
+    fx::add_room(e, "rm", 400, 300);
+    e.start("rm");
+    auto* a = e.create<FxChain>(0, 0);
+    a->tag = "a";
+    auto* b = e.create<fx::FxRecorder>(0, 0);
+    b->tag = "b";
+    a->other = b;
+    a->set_timer(0, 1);
+    e.step();  // a's timer 0 fires and sets a's timer 5 and b's timer 0 to 3
+    fx::log().clear();
+    for (int i = 0; i < 2; ++i) e.step();
+    EXPECT_TRUE(events_of("a").size() > 0);
+    for (auto& ev : fx::log()) EXPECT_EQ(ev.find("alarm"), std::string::npos) << ev;
+    fx::log().clear();
+    e.step();  // the third step after the one that set them
+    auto ea = events_of("a"), eb = events_of("b");
+    EXPECT_NE(std::find(ea.begin(), ea.end(), "alarm5"), ea.end());
+    EXPECT_NE(std::find(eb.begin(), eb.end(), "alarm0"), eb.end());
+}
+
 TEST_F(EngineTest, ParentLookupsFindChildrenAndHandlesToGoneInstancesReadAsNone) {
     fx::add_room(e, "rm", 400, 300, {{"fxGround", 0, 200}, {"fxBox", 50, 50}, {"fxOther", 300, 50}});
     e.start("rm");
@@ -290,10 +327,14 @@ TEST_F(IniTest, RoundTripKeepsKeysInOrder) {
     w.write_real("scores", "shark", -2);
     w.write_real("scores", "music", 1);
     ASSERT_TRUE(w.close());
-    EXPECT_EQ(slurp(file("s.ini")), "[scores]\neagle=\"42\"\nshark=\"-2\"\nmusic=\"1\"\n");
+    EXPECT_EQ(slurp(file("s.ini")), "[scores]\neagle=42\nshark=-2\nmusic=1\n");
     IniFile r;
     r.open(file("s.ini"));
     EXPECT_EQ(r.read_real("scores", "eagle", 0), 42);
+    // quoted values read the same
+    IniFile q;
+    q.parse("[scores]\neagle=\"7\"\n");
+    EXPECT_EQ(q.read_real("scores", "eagle", 0), 7);
     EXPECT_EQ(r.read_real("scores", "shark", 0), -2);
     EXPECT_EQ(r.read_real("scores", "lion", -10), -10);
     r.close();

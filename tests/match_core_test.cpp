@@ -264,6 +264,18 @@ TEST_F(ChickenTest, TiltSteersAndAHeldArrowAloneDoesNotWalk) {
     EXPECT_DOUBLE_EQ(p->m.hsp, 10);
 }
 
+TEST_F(ChickenTest, WallsKeepTheChickenInTheRoom) {
+    for (double tilt : {-1.0, 1.0}) {
+        e.input().set_tilt(tilt);
+        run(150);
+        // the solid part of the chicken (a pose change after the move may add a pixel or two)
+        auto box = e.bbox(*p, p->x, p->y);
+        EXPECT_GE(box.l, -4) << tilt;
+        EXPECT_LE(box.r, kLevelRoomWidth + 4) << tilt;
+        EXPECT_EQ(p->m.free, 0) << "still on the ground";
+    }
+}
+
 TEST_F(ChickenTest, DuckingCapsTheSpeedAndBlocksTheJump) {
     e.input().set_tilt(0.2);
     e.input().raw_key(eng::Key::Down, true);
