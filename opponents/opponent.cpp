@@ -12,11 +12,37 @@ namespace {
 const eng::SpriteRef sprTracerL{"sprTracerL"};
 constexpr double kMouthGround = 200, kMouthStand = 100, kMouthAir = 300, kMouthAirNarrow = 150;
 
+// One row per opponent: everything in which it differs from the template.
 const OpponentSpec kSpecs[] = {
-    // name, mask, prefix, lr jumps, anim, re-pick, polls, arrival jump, air mouth, mask scaled, mask dies,
-    // acc = top, acc, top speeds, jump speeds, start top, start maximum, start jump
+    // name, mask, prefix, left/right jumps, animation, re-pick, polls, arrival jump, air mouth,
+    // mask scaled, mask dies with it, acc = top, acc, top speeds (status 0..4), jump speeds,
+    // start top, start maximum, start jump, re-pick every step, re-pick needs the chicken,
+    // moving by speed, table moves the top speed
     {"objEagle", "objEagleMask", "sprEagle", false, 0, RePick::FurthestFromSelf, true, true, AirMouth::Wide, true,
-     false, false, 10, {10, 13, 7, 10, 10}, {35, 35, 35, 40, 30}, 11, 20, 35},
+     false, false, 10, {10, 13, 7, 10, 10}, {35, 35, 35, 40, 30}, 11, 20, 35, false, false, false, true},
+    {"objShark", "objSharkMask", "sprShark", true, 0.25, RePick::FurthestFromChicken, true, true,
+     AirMouth::WideLeftRight, true, true, true, 0, {13, 15, 7, 13, 13}, {35, 35, 35, 40, 32}, 10, 20, 35, false,
+     false, false, true},
+    {"objCamel", "objCamelMask", "sprCamel", true, 0.25, RePick::FurthestFromSelf, true, true, AirMouth::WideLeftRight,
+     true, true, true, 0, {16, 18, 13, 16, 16}, {35, 35, 35, 40, 32}, 15, 20, 35, false, false, false, true},
+    {"objPenguin", "objPenguinMask", "sprPenguin", true, 0.33, RePick::FurthestFromChicken, true, false,
+     AirMouth::NarrowLeftRight, true, false, true, 0, {13, 15, 11, 13, 13}, {40, 40, 40, 44, 35}, 11, 20, 35, false,
+     false, false, true},
+    {"objKangaroo", "objKangarooMask", "sprKanga", true, 0.25, RePick::NearestToSelf, false, false,
+     AirMouth::NarrowLeftRight, true, false, true, 0, {38, 40, 38, 38, 38}, {40, 40, 40, 44, 35}, 30, 30, 35, true,
+     false, true, true},
+    {"objElephant", "objElephantMask", "sprElephant", false, 0.5, RePick::FurthestFromChicken, false, true,
+     AirMouth::Wide, true, false, true, 0, {18, 20, 16, 18, 18}, {35, 35, 35, 40, 30}, 15, 20, 35, true, false, false,
+     true},
+    // the panda's table names top speeds its movement never receives: it walks at 17 in every state
+    {"objPanda", "objPandaMask", "sprPanda", false, 0.25, RePick::FurthestFromChicken, false, true, AirMouth::Wide,
+     false, true, false, 10, {25, 28, 24, 25, 25}, {40, 40, 40, 50, 35}, 17, 20, 40, false, true, false, false},
+    {"objMonkey", "objMonkeyMask", "sprMonkey", false, 0.25, RePick::FurthestFromChicken, false, true, AirMouth::Wide,
+     true, false, false, 10, {17, 17, 17, 17, 17}, {35, 35, 35, 35, 35}, 11, 20, 35, false, false, false, true},
+    {"objBull", "objBullMask", "sprBull", false, 0.25, RePick::NearestToSelf, true, true, AirMouth::Narrow, true,
+     false, true, 0, {18, 20, 16, 18, 18}, {30, 30, 30, 34, 27}, 17, 20, 35, false, false, false, true},
+    {"objLion", "objLionMask", "sprLion", false, 0.25, RePick::FurthestFromChicken, false, true, AirMouth::Wide, true,
+     false, true, 0, {20, 22, 18, 20, 20}, {30, 30, 30, 34, 27}, 11, 20, 35, false, false, false, true},
 };
 }  // namespace
 
@@ -34,10 +60,12 @@ const OpponentSpec& Opponent::spec() const {
 
 void Opponent::create() {
     const OpponentSpec& s = spec();
-    static const char* names[PoseCount] = {"Stand", "StandOpen", "WalkL", "WalkR", "OpenL", "OpenR",
-                                           "Jump",  "JumpOpen",  "JumpL", "JumpR", "JumpOpenL", "JumpOpenR"};
+    static const char* names[PoseCount] = {"Stand", "StandOpen", "WalkL",     "WalkR",     "OpenL",
+                                           "OpenR", "Jump",      "JumpOpen",  "JumpL",     "JumpR",
+                                           "JumpOpenL", "JumpOpenR", "Crouch", "CrouchOpen"};
     for (int p = 0; p < PoseCount; ++p) {
-        bool needed = s.left_right_jumps ? !(p == Jump || p == JumpOpen) : p < JumpL;
+        bool needed = p < Jump || (s.left_right_jumps ? (p >= JumpL && p <= JumpOpenR) : (p == Jump || p == JumpOpen));
+        if (p == Crouch || p == CrouchOpen) needed = eng::SpriteStore::get().find(std::string(s.prefix) + names[p]);
         poses_[size_t(p)] = needed ? eng::SpriteStore::get().require(std::string(s.prefix) + names[p]) : nullptr;
     }
     sprite_index = poses_[Stand];
@@ -56,6 +84,7 @@ void Opponent::create() {
 }
 
 eng::Instance* Opponent::repick() const {
+    if (spec().repick_needs_chicken && !exists<ObjPlayer>()) return nullptr;
     switch (spec().repick) {
         case RePick::FurthestFromSelf: return engine().furthest<ObjFruit>(x, y);
         case RePick::NearestToSelf: return engine().nearest<ObjFruit>(x, y);
@@ -93,13 +122,20 @@ void Opponent::alarm(int n) {
     }
 }
 
+void Opponent::move() { motion(*this, m, move_right == 1, should_jump == 1, move_left == 1); }
+
 void Opponent::step() {
     // 1. move with the keys the previous step's steering left
-    motion(*this, m, move_right == 1, should_jump == 1, move_left == 1);
+    move();
     // 2.
     if (m.jump == m.max_jump || m.free == 0) m.max_jump = 1;
     // 3.
     chase();
+    after_chase();
+    if (spec().repick_every_step) {
+        eng::Instance* t = repick();
+        target = t ? t->id : eng::kNone;
+    }
     // 4.
     auto* f = engine().nearest<ObjFruit>(x, y);
     nearest_fruit = f ? f->id : eng::kNone;
@@ -116,8 +152,10 @@ void Opponent::chase() {
         const double third = sprite_width() / 3.0, dx = std::fabs(x - t->x);
         if (x > t->x && dx > third) {
             move_left = 1; move_right = 0; should_jump = 0;
+            on_steer();
         } else if (x < t->x && dx > third) {
             move_right = 1; move_left = 0; should_jump = 0;
+            on_steer();
         } else if (!spec().arrival_jump) {
             move_left = move_right = 0;
         } else if (!timer_running(1)) {
@@ -126,6 +164,8 @@ void Opponent::chase() {
         } else {
             move_left = move_right = 0;
         }
+    } else if (spec().repick_every_step) {
+        // the pick after the chase stands in for this branch
     } else if (exists<ObjFruit>()) {
         eng::Instance* n = repick();
         target = n ? n->id : eng::kNone;
@@ -135,57 +175,80 @@ void Opponent::chase() {
     }
 }
 
-void Opponent::choose_sprite() {
+void Opponent::mouth_measures(double& d, bool& above, bool& aligned) const {
     const eng::Instance* f = engine().find(nearest_fruit);
     const double fx = f ? f->x : x, fy = f ? f->y : y;
-    const double d = eng::point_distance(x, y - sprite_height(), fx, fy);
-    const bool above = fy <= y, aligned = std::fabs(x - fx) <= sprite_width() / 2.0;
+    d = eng::point_distance(x, y - sprite_height(), fx, fy);
+    above = fy <= y;
+    aligned = std::fabs(x - fx) <= sprite_width() / 2.0;
+}
+
+Opponent::Pose Opponent::mouth_pose(double d, bool above, bool aligned) const {
     const OpponentSpec& s = spec();
-    Pose p;
-    if (m.free == 0) {
-        if (move_left == 1 && should_jump == 0) p = d <= kMouthGround ? OpenL : WalkL;
-        else if (move_right == 1 && should_jump == 0) p = d <= kMouthGround ? OpenR : WalkR;
-        else p = d <= kMouthStand && above && aligned ? StandOpen : Stand;
-    } else {
-        bool moving = move_left == 1 || move_right == 1;
-        switch (s.air_mouth) {
-            case AirMouth::Wide:
-                p = moving && d <= kMouthAir && above && aligned ? JumpOpen : Jump;
-                if (p == Jump && d <= kMouthAir) p = JumpOpen;
-                break;
-            case AirMouth::WideLeftRight:
-                if (move_left == 1) p = d <= kMouthAir && above && aligned ? JumpOpenL : JumpL;
-                else if (move_right == 1) p = d <= kMouthAir && above && aligned ? JumpOpenR : JumpR;
-                else p = JumpR;
-                if (p == JumpL && d <= kMouthAir) p = JumpOpenL;
-                if (p == JumpR && d <= kMouthAir) p = JumpOpenR;
-                break;
-            case AirMouth::NarrowLeftRight:
-                if (move_left == 1) p = d <= kMouthAirNarrow && above && aligned ? JumpOpenL : JumpL;
-                else if (move_right == 1) p = d <= kMouthAirNarrow && above && aligned ? JumpOpenR : JumpR;
-                else p = JumpL;
-                break;
-            case AirMouth::Narrow:
-            default:
-                p = moving && d <= kMouthAirNarrow && above && aligned ? JumpOpen : Jump;
-                break;
-        }
+    bool left = move_left == 1, right = move_right == 1;
+    if (s.moving_by_speed) {  // the kangaroo walks and jumps by the sign of its speed
+        left = m.hsp < 0;
+        right = m.hsp > 0;
     }
-    if (const eng::Sprite* spr = poses_[size_t(p)]) sprite_index = spr;
+    if (m.free == 0) {
+        if (left && should_jump == 0) return d <= kMouthGround ? OpenL : WalkL;
+        if (right && should_jump == 0) return d <= kMouthGround ? OpenR : WalkR;
+        return d <= kMouthStand && above && aligned ? StandOpen : Stand;
+    }
+    const bool moving = left || right;
+    Pose p;
+    switch (s.air_mouth) {
+        case AirMouth::Wide:
+            p = moving && d <= kMouthAir && above && aligned ? JumpOpen : Jump;
+            if (p == Jump && d <= kMouthAir) p = JumpOpen;
+            return p;
+        case AirMouth::WideLeftRight:
+            if (left) p = d <= kMouthAir && above && aligned ? JumpOpenL : JumpL;
+            else if (right) p = d <= kMouthAir && above && aligned ? JumpOpenR : JumpR;
+            else p = JumpR;
+            if (p == JumpL && d <= kMouthAir) p = JumpOpenL;
+            if (p == JumpR && d <= kMouthAir) p = JumpOpenR;
+            return p;
+        case AirMouth::NarrowLeftRight:
+            if (left) return d <= kMouthAirNarrow && above && aligned ? JumpOpenL : JumpL;
+            if (right) return d <= kMouthAirNarrow && above && aligned ? JumpOpenR : JumpR;
+            return JumpL;
+        case AirMouth::Narrow:
+        default:
+            return moving && d <= kMouthAirNarrow && above && aligned ? JumpOpen : Jump;
+    }
+}
+
+void Opponent::choose_sprite() {
+    double d;
+    bool above, aligned;
+    mouth_measures(d, above, aligned);
+    set_pose(mouth_pose(d, above, aligned));
+}
+
+int Opponent::count_of(const char* kind_name) const {
+    const eng::Kind* k = eng::Registry::get().find(kind_name);
+    return k ? engine().count(k) : 0;
 }
 
 void Opponent::apply_speed_table() {
     const OpponentSpec& s = spec();
     const size_t st = item_status >= 0 && item_status <= 4 ? size_t(item_status) : 0;
-    maximum_speed = s.top[st];
-    m.max_speed_walking = max_speed_running = maximum_speed;
+    apply_row(s.top[st], s.jump[st]);
+}
+
+void Opponent::apply_row(double top, double jump) {
+    const OpponentSpec& s = spec();
+    maximum_speed = top;
+    if (s.table_moves_top) m.max_speed_walking = max_speed_running = maximum_speed;
     m.acc_speed = s.acc_is_top ? maximum_speed : s.acc;
     run_speed = 1.5;
-    m.jmp_speed = s.jump[st];
+    m.jmp_speed = jump;
 }
 
 void Opponent::draw(eng::Canvas& c) {
-    c.sprite(*sprite_index, frame(), x, y, scl, scl, 0, eng::c_white, c.state.alpha);
+    // a hurt lion or panda shows at half opacity
+    c.sprite(*sprite_index, frame(), x, y, scl, scl, 0, eng::c_white, hurt == 1 ? 0.5 : c.state.alpha);
 }
 
 void Opponent::destroy() {
@@ -193,6 +256,7 @@ void Opponent::destroy() {
 }
 
 void Opponent::describe(eng::Fields& f) const {
+    f.num("max_speed_running", max_speed_running);
     m.describe(f);
     f.handle("target", target);
     f.handle("nearest_fruit", nearest_fruit);

@@ -33,6 +33,10 @@ struct OpponentSpec {
     double start_top;             // max_speed_walking at creation
     double start_maximum;         // maximum_speed at creation
     double start_jump;
+    bool repick_every_step;       // the pick runs after the chase in every step instead of on a lost target
+    bool repick_needs_chicken;    // re-picks only while the chicken exists
+    bool moving_by_speed;         // on the ground, walks left or right by the sign of hsp, not by its keys
+    bool table_moves_top;         // the table's top speed reaches the movement step
 };
 
 const OpponentSpec* opponent_spec(const std::string& name);
@@ -65,12 +69,30 @@ public:
     eng::Instance* repick() const;
 
 protected:
+    enum Pose { Stand, StandOpen, WalkL, WalkR, OpenL, OpenR, Jump, JumpOpen, JumpL, JumpR, JumpOpenL, JumpOpenR,
+                Crouch, CrouchOpen, PoseCount };
+
+    // The movement step; the kangaroo hops with its own.
+    virtual void move();
     void chase();
-    void choose_sprite();
-    void apply_speed_table();
+    // Called when the chase rule sets a move key (the kangaroo kicks off a hop).
+    virtual void on_steer() {}
+    // A hook after the chase rule: the slide dodge, the lightning kick.
+    virtual void after_chase() {}
+    virtual void choose_sprite();
+    // The pose by the mouth rule, from the distance d to the nearest item and whether it is above and aligned.
+    Pose mouth_pose(double d, bool above, bool aligned) const;
+    virtual void apply_speed_table();
+    void apply_row(double top, double jump);
+    const eng::Sprite* pose(Pose p) const { return poses_[size_t(p)]; }
+    void set_pose(Pose p) {
+        if (const eng::Sprite* s = poses_[size_t(p)]) sprite_index = s;
+    }
+    // The mouth rule's measures for the nearest item (the opponent's own position stands in for none).
+    void mouth_measures(double& d, bool& above, bool& aligned) const;
+    int count_of(const char* kind_name) const;
 
 private:
-    enum Pose { Stand, StandOpen, WalkL, WalkR, OpenL, OpenR, Jump, JumpOpen, JumpL, JumpR, JumpOpenL, JumpOpenR, PoseCount };
     std::array<const eng::Sprite*, PoseCount> poses_{};
     mutable const OpponentSpec* spec_ = nullptr;
 };

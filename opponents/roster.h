@@ -1,0 +1,105 @@
+// The nine opponents after the eagle: the template's rows of differences (opponent.cpp) and the
+// special moves of seven of them.
+#pragma once
+#include "opponents/opponent.h"
+
+namespace grimbeak {
+
+class ObjShark : public Opponent {};
+class ObjBull : public Opponent {};
+
+// The camel slows down and cannot jump while sand falls.
+class ObjCamel : public Opponent {
+protected:
+    void apply_speed_table() override;
+};
+
+// The penguin (and the panda) jumps when a sliding penguin comes near.
+class ObjPenguin : public Opponent {
+public:
+    static constexpr double kDodgeDistance = 300;
+    eng::Id closePenguin = eng::kNone;
+    void describe(eng::Fields& f) const override;
+
+protected:
+    void after_chase() override;
+};
+
+// The kangaroo travels in hops with a freeze at the top of each.
+class ObjKangaroo : public Opponent, private MotionEvents {
+public:
+    static constexpr double kHopSpeed = 30;
+    static constexpr int kTopFreezeSteps = 25, kBumpFreezeSteps = 20;
+    int can_move = 1;
+    void alarm(int n) override;
+    void describe(eng::Fields& f) const override;
+
+protected:
+    void move() override;
+    void on_steer() override;
+
+private:
+    void vertical_blocked() override;
+    void after_gravity() override;
+};
+
+// The elephant crouches while a sword is near.
+class ObjElephant : public Opponent {
+public:
+    static constexpr double kSwordDistance = 200, kCrouchMouth = 100;
+
+protected:
+    void choose_sprite() override;
+    void apply_speed_table() override;
+};
+
+// The panda: the slide dodge and a hurt state after the ninja's dash.
+class ObjPanda : public Opponent {
+public:
+    eng::Id closePenguin = eng::kNone;
+    void alarm(int n) override;
+    void describe(eng::Fields& f) const override;
+
+protected:
+    void after_chase() override;
+};
+
+// The monkey crouches when a squad of more than two swings in.
+class ObjMonkey : public Opponent {
+public:
+    static constexpr double kCrouchMouth = 400;
+
+protected:
+    void choose_sprite() override;
+    void apply_speed_table() override;
+    bool crouching() const;
+};
+
+// The lion: a hurt state after the gods' hazards and a kick up from electrified ground.
+class ObjLion : public Opponent {
+public:
+    static constexpr double kLightningKick = 20;
+    static constexpr int kHurtSteps = 60;
+    void alarm(int n) override;
+
+protected:
+    void after_chase() override;
+};
+
+class ObjSharkMask : public OpponentMask {};
+class ObjCamelMask : public OpponentMask {};
+class ObjPenguinMask : public OpponentMask {};
+class ObjKangarooMask : public OpponentMask {};
+class ObjElephantMask : public OpponentMask {};
+class ObjPandaMask : public OpponentMask {};
+class ObjMonkeyMask : public OpponentMask {};
+class ObjBullMask : public OpponentMask {};
+class ObjLionMask : public OpponentMask {};
+
+// The slide dodge shared by the penguin and the panda.
+void slide_dodge(Opponent& self, eng::Id& closePenguin);
+
+// Registers the ten opponents and their masks.
+void register_opponents(eng::Registry& r);
+
+}  // namespace grimbeak
