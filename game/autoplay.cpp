@@ -16,6 +16,7 @@ void AutoPlayer::drive(eng::Engine& e) {
             in.raw_key(eng::Key::Up, false);
             up_down_ = false;
         }
+        hold_ = 0;
     };
     if (!p || !p->visible) {
         in.set_tilt(0);

@@ -65,11 +65,11 @@ void register_kinds() {
     // food
     r.add<ObjFruit>({.name = "objFruit", .depth = kDepthFood});
     r.add<ObjFood>({.name = "parFood", .parent = "objFruit", .depth = kDepthFood});
-    r.add<ObjFoodTwo>({.name = "objFoodTwo", .parent = "parFood", .depth = kDepthFood,
+    r.add<ObjFoodTwo>({.name = "objFoodTwo", .parent = "parFood", .sprite = "sprHotDog", .depth = kDepthFood,
                        .collides = {"objPlayerMask", "parOpponentMask"}});
-    r.add<ObjFoodThree>({.name = "objFoodThree", .parent = "parFood", .depth = kDepthFood,
+    r.add<ObjFoodThree>({.name = "objFoodThree", .parent = "parFood", .sprite = "sprBurger", .depth = kDepthFood,
                          .collides = {"objPlayerMask", "parOpponentMask"}});
-    r.add<ObjFoodFour>({.name = "objFoodFour", .parent = "parFood", .depth = kDepthFood,
+    r.add<ObjFoodFour>({.name = "objFoodFour", .parent = "parFood", .sprite = "sprPizza", .depth = kDepthFood,
                         .collides = {"objPlayerMask", "parOpponentMask"}});
     r.add<ObjFruitController>({.name = "objFruitController", .visible = false});
     // opponents

@@ -290,9 +290,10 @@ void OpponentMask::step() {
     }
 }
 
+// A mask left behind by its opponent (after time-up) eats nothing: there is nobody to credit.
 bool OpponentMask::can_eat() const {
     Opponent* o = owner();
-    return !o || o->hurt == 0;
+    return o && o->hurt == 0;
 }
 
 }  // namespace grimbeak

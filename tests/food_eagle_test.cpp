@@ -259,7 +259,7 @@ TEST_F(EagleTest, ASecondArrivalWithinSixtyStepsWaitsForTheGuard) {
     EXPECT_GE(jumped, wait);  // not before the guard runs out
 }
 
-TEST_F(EagleTest, TheMaskOutlivesTheEagle) {
+TEST_F(EagleTest, TheMaskOutlivesTheEagleAndEatsNothing) {
     run(3);
     auto* mask = e.first<ObjEagleMask>();
     ASSERT_NE(mask, nullptr);
@@ -269,6 +269,10 @@ TEST_F(EagleTest, TheMaskOutlivesTheEagle) {
     ASSERT_TRUE(mask->alive());
     EXPECT_EQ(mask->sprite_index->name, "sprTracerL");
     EXPECT_DOUBLE_EQ(mask->x, x);
+    g.cpu_score = 0;
+    item(mask->x, mask->y - 3);
+    run(2);
+    EXPECT_EQ(g.cpu_score, 0);  // nobody left to credit
 }
 
 TEST_F(EagleTest, OpensItsBeakWhenFoodIsNearAbove) {

@@ -114,7 +114,7 @@ TEST_F(LevelStart, PickersFollowTheLevelFoodTable) {
     setup_engine(en, gl);
     en.start("rmScales");
     auto* a = en.create<ObjFoodTwo>(100, 0);
-    EXPECT_EQ(a->sprite_index, nullptr);
+    EXPECT_EQ(a->sprite_index->name, "sprHotDog");  // the kind's own picture, untouched
 }
 
 // ---------------------------------------------------------------- the movement step
