@@ -20,6 +20,7 @@
 #include "engine/log.h"
 #include "engine/sdl/audio.h"
 #include "engine/sdl/frontend.h"
+#include "engine/sdl/platform.h"
 #include "menus/music_data.h"
 #include "game/autoplay.h"
 #include "game/game.h"
@@ -278,10 +279,13 @@ int run_main(int argc, char** argv) {
     }
     eng::sdl::SdlAudio audio(std::move(pcm));
     e.set_audio(&audio);
+    eng::sdl::SdlPlatform platform;
+    e.set_platform(&platform);
     w.audio = &audio;
     e.start(start);
     int status = eng::sdl::run_window(e, w);
     e.set_audio(nullptr);
+    e.set_platform(nullptr);
     return status;
 }
 

@@ -1,0 +1,18 @@
+// Device services through SDL: the browser, the screen saver, the operating system.
+#pragma once
+#include "engine/platform.h"
+
+namespace eng::sdl {
+
+class SdlPlatform final : public Platform {
+public:
+    SdlPlatform();
+    // Only web addresses are opened (http and https), never local files or other schemes.
+    void open_url(const std::string& url) override;
+    void set_power_saving(bool on) override;
+};
+
+// The operating system SDL was built for.
+OsKind sdl_os();
+
+}  // namespace eng::sdl
