@@ -8,6 +8,7 @@
 namespace grimbeak {
 
 namespace {
+constexpr int kUnstickLimit = 24;  // px: more than any pose change can sink a mover
 bool solid_at(const GameObject& self, double px, double py) { return self.engine().place_meeting<ParSolid>(self, px, py); }
 }  // namespace
 
@@ -27,6 +28,9 @@ void Motion::describe(eng::Fields& f) const {
 }
 
 void motion(GameObject& self, Motion& m, bool right, bool jump, bool left, MotionEvents* events) {
+    // A new pose can have a wider or lower shape than the last one and leave the mover inside a
+    // slope or a ground edge; lift it out first, or it could never move again.
+    for (int i = 0; i < kUnstickLimit && solid_at(self, self.x, self.y); ++i) self.y -= 1;
     // 1. right
     if (right) {
         m.spr_dir = 1;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "engine/sdl/frontend.h"
 #include "engine/sprite.h"
@@ -16,6 +17,25 @@ TEST(Assets, EverySpriteTheGameUsesIsDrawnAndLoads) {
     std::string err;
     EXPECT_TRUE(grimbeak::check_art(err)) << err;
     EXPECT_TRUE(eng::sdl::validate_sprites(err)) << err;
+}
+
+// Every pose of a contestant stands on its origin line: when the movement step swaps one pose
+// for another, a pose whose feet reached lower would sink the contestant into the ground.
+TEST(Assets, EveryContestantPoseHasItsFeetOnTheBottomRow) {
+    gt::load_game();
+    const std::regex pose(
+        "^spr(Chicken|Eagle|Shark|Camel|Penguin|Kanga|Elephant|Panda|Monkey|Bull|Lion)"
+        "(Stand|StandOpen|WalkL|WalkR|OpenL|OpenR|Jump|JumpOpen|JumpL|JumpR|JumpOpenL|JumpOpenR|Crouch|CrouchOpen|Duck|"
+        "DuckOpen)$");
+    int checked = 0;
+    for (const auto& n : eng::SpriteStore::get().names()) {
+        if (!std::regex_match(n, pose)) continue;
+        const eng::Sprite* s = eng::SpriteStore::get().find(n);
+        EXPECT_EQ(s->origin_y, s->height) << n;
+        EXPECT_EQ(s->mask(0).bottom, s->height - 1) << n;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);  // the poses were found at all
 }
 
 TEST(Assets, ABrokenManifestNamesTheProblem) {

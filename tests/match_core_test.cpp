@@ -207,6 +207,15 @@ TEST_F(MotionTest, FollowsDropsOfTwoAndFallsFromHigherOnes) {
     }
 }
 
+TEST_F(MotionTest, AMoverLeftInsideTheGroundByAPoseChangeIsLiftedOutAndMovesOn) {
+    block("fxFloor3", 0, 600, 300);
+    w->y = 306;  // a lower pose just sank it 6 px into the floor
+    w->m.free = 0;
+    walk(true, false);
+    EXPECT_DOUBLE_EQ(w->y, 300);
+    EXPECT_GT(w->x, 100);
+}
+
 TEST_F(MotionTest, JumpsOnlyFromTheGroundOnAFreshPress) {
     block("fxFloor2", 0, 600, 300);
     w->m.free = 0;
