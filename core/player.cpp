@@ -5,6 +5,7 @@
 
 #include "core/back.h"
 #include "core/clock.h"
+#include "core/hits.h"
 #include "core/walk_on.h"
 #include "items/food.h"
 
@@ -165,6 +166,7 @@ void ObjPlayerMask::step() {
         x = p->x;
         y = p->y;
         image_xscale = image_yscale = p->scl;
+        mask_hit_test(*this);
     } else {
         sprite_index = sprTracerL;
     }

@@ -4,6 +4,7 @@
 
 #include "core/back.h"
 #include "core/clock.h"
+#include "core/hits.h"
 #include "core/levels.h"
 #include "core/player.h"
 #include "core/solid.h"
@@ -74,6 +75,7 @@ void register_kinds() {
     r.add<ObjFruitController>({.name = "objFruitController", .visible = false});
     // opponents
     register_opponents(r);
+    register_hits_kinds(r);
     r.add<ObjDemo>({.name = "objDemo"});
     // the other subsystems
     register_menus_kinds(r);
