@@ -11,6 +11,7 @@
 #include "core/walk_on.h"
 #include "draw/demo.h"
 #include "items/food.h"
+#include "items/items.h"
 #include "menus/menus.h"
 #include "menus/music.h"
 #include "opponents/opponent.h"
@@ -76,6 +77,7 @@ void register_kinds() {
     // opponents
     register_opponents(r);
     register_hits_kinds(r);
+    register_items_kinds(r);
     r.add<ObjDemo>({.name = "objDemo"});
     // the other subsystems
     register_menus_kinds(r);

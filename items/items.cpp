@@ -1,0 +1,35 @@
+#include "items/items.h"
+
+#include <string>
+#include <vector>
+
+#include "items/frenzy.h"
+#include "items/powerups.h"
+
+namespace grimbeak {
+
+namespace {
+// drawing depths, as the food's and the match banners' (larger is further back)
+constexpr int kDepthItem = -5, kDepthBanner = -20;
+
+// A falling item of the power-up spawner: caught by the chicken's mask and every opponent's.
+template <class T> void add_falling(eng::Registry& r, const char* name, const char* sprite) {
+    r.add<T>({.name = name, .parent = "parPowerUp", .sprite = sprite, .depth = kDepthItem,
+              .collides = {"objPlayerMask", "parOpponentMask"}});
+}
+}  // namespace
+
+void register_items_kinds(eng::Registry& r) {
+    r.add<ParPowerUp>({.name = "parPowerUp", .parent = "objFruit", .depth = kDepthItem});
+    add_falling<ObjSpeedUp>(r, "objSpeedUp", "sprSpeedUp");
+    add_falling<ObjSpeedDown>(r, "objSpeedDown", "sprSpeedDown");
+    add_falling<ObjJumpUp>(r, "objJumpUp", "sprJumpUp");
+    add_falling<ObjJumpDown>(r, "objJumpDown", "sprJumpDown");
+    add_falling<ObjSizeUp>(r, "objSizeUp", "sprSizeUp");
+    add_falling<ObjSizeDown>(r, "objSizeDown", "sprSizeDown");
+    add_falling<ObjFoodFrenzy>(r, "objFoodFrenzy", "sprFoodFrenzy");
+    r.add<ObjPowerUps>({.name = "objPowerUps", .visible = false});
+    r.add<ObjTempFood>({.name = "objTempFood", .depth = kDepthBanner});
+}
+
+}  // namespace grimbeak
