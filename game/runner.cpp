@@ -105,7 +105,7 @@ Options parse(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             std::exit(0);
         } else {
-            bad("unknown option '" + a + "'\n" + kUsage);
+            bad("unknown option '" + a + "' (see --help)");
         }
     }
     return o;
