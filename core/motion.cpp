@@ -12,6 +12,27 @@ constexpr int kUnstickLimit = 24;  // px: more than any pose change can sink a m
 bool solid_at(const GameObject& self, double px, double py) { return self.engine().place_meeting<ParSolid>(self, px, py); }
 }  // namespace
 
+// The smallest lift that frees the mover; failing that (a wall), the smallest sideways nudge.
+// Nothing changes when neither frees it within the limit.
+void unstick(GameObject& self) {
+    if (!solid_at(self, self.x, self.y)) return;
+    for (int a = 1; a <= kUnstickLimit; ++a)
+        if (!solid_at(self, self.x, self.y - a)) {
+            self.y -= a;
+            return;
+        }
+    for (int a = 1; a <= kUnstickLimit; ++a) {
+        if (!solid_at(self, self.x - a, self.y)) {
+            self.x -= a;
+            return;
+        }
+        if (!solid_at(self, self.x + a, self.y)) {
+            self.x += a;
+            return;
+        }
+    }
+}
+
 bool on_ground(const GameObject& self) { return solid_at(self, self.x, self.y + 1); }
 
 void Motion::describe(eng::Fields& f) const {
@@ -29,8 +50,8 @@ void Motion::describe(eng::Fields& f) const {
 
 void motion(GameObject& self, Motion& m, bool right, bool jump, bool left, MotionEvents* events) {
     // A new pose can have a wider or lower shape than the last one and leave the mover inside a
-    // slope or a ground edge; lift it out first, or it could never move again.
-    for (int i = 0; i < kUnstickLimit && solid_at(self, self.x, self.y); ++i) self.y -= 1;
+    // slope, a ground edge or a wall; free it first, or it could never move again.
+    unstick(self);
     // 1. right
     if (right) {
         m.spr_dir = 1;

@@ -28,6 +28,9 @@ struct MotionEvents {
 // Moves `self` by one step with the three steering flags.
 void motion(GameObject& self, Motion& m, bool right, bool jump, bool left, MotionEvents* events = nullptr);
 
+// Frees a mover whose shape overlaps something solid (after a pose change).
+void unstick(GameObject& self);
+
 // Is there solid ground one pixel below?
 bool on_ground(const GameObject& self);
 

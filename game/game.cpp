@@ -18,6 +18,7 @@
 #include "opponents/roster.h"
 #include "results/results.h"
 #include "story/story.h"
+#include "tutorial/tutorial.h"
 
 namespace grimbeak {
 
@@ -83,6 +84,7 @@ void register_kinds() {
     register_menus_kinds(r);
     register_results_kinds(r);
     register_story_kinds(r);
+    register_tutorial_kinds(r);
     r.link();
 }
 
@@ -148,6 +150,7 @@ void setup_engine(eng::Engine& e, Globals& g) {
     demo.instances.push_back({.kind = "objDemo"});
     e.add_room(std::move(demo));
     add_menus_rooms(e);
+    add_tutorial_rooms(e);
     add_results_rooms(e);
     add_story_rooms(e);
     // the music controller lives for the whole run, whichever room the run starts in

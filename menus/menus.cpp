@@ -7,7 +7,6 @@
 #include "menus/music.h"
 #include "menus/parade.h"
 #include "menus/startup.h"
-#include "menus/tutorial_stand_in.h"
 
 namespace grimbeak {
 
@@ -36,7 +35,6 @@ void register_menus_kinds(eng::Registry& r) {
     register_parade_kinds(r);
     r.add<ObjLevelSelect>({.name = "objLevelSelect"});
     r.add<ObjAbout>({.name = "objAbout"});
-    r.add<ObjTutorialStandIn>({.name = "objTutorialStandIn"});
 }
 
 void add_menus_rooms(eng::Engine& e) {
@@ -63,14 +61,6 @@ void add_menus_rooms(eng::Engine& e) {
     about.instances.push_back({.kind = "objAbout"});
     e.add_room(std::move(about));
 
-    // the tutorial's room, holding a notice until the tutorial itself is built
-    eng::RoomDef tutorial;
-    tutorial.name = "rmTutorial";
-    tutorial.width = kLevelRoomWidth;
-    tutorial.height = kLevelRoomHeight;
-    tutorial.clear_color = kMenuSky;
-    tutorial.instances.push_back({.kind = "objTutorialStandIn"});
-    e.add_room(std::move(tutorial));
 }
 
 }  // namespace grimbeak

@@ -12,8 +12,11 @@ namespace grimbeak {
 namespace {
 // drawing depths: larger is further back
 constexpr int kDepthPlanet = 10, kDepthPanel = 0, kDepthVeil = -10, kDepthOrb = -10, kDepthFlash = -100;
+// the ending's layers, between the scene and the flashes
+constexpr int kDepthCamera = -5, kDepthBlackBox = -20, kDepthCaption = -30, kDepthBlackScreen = -40, kDepthFace = -50;
 
-const eng::SpriteRef bgStory{"bgStory"}, bgOrbs{"bgOrbs"};
+const eng::SpriteRef bgStory{"bgStory"}, bgOrbs{"bgOrbs"}, bgConclusion0{"bgConclusion0"},
+    bgConclusion1{"bgConclusion1"};
 
 constexpr double kPlanetX = kStoryRoomWidth / 2.0, kPlanetY = kStoryRoomHeight / 2.0 + 60;
 
@@ -42,7 +45,15 @@ void register_story_kinds(eng::Registry& r) {
     r.add<ObjWhiteFlash>({.name = "objWhiteFlash", .depth = kDepthFlash});
     r.add<ObjWhiteFlash1>({.name = "objWhiteFlash1", .depth = kDepthFlash});
     // the ending
-    r.add<ObjConclusionStandIn>({.name = "objConclusionStandIn"});
+    r.add<ObjChickenEnd>({.name = "objChickenEnd", .sprite = "sprChickenWalkR", .depth = kDepthPanel});
+    r.add<ObjOrbFly>({.name = "objOrbFly", .sprite = "sprOrb", .depth = kDepthOrb});
+    r.add<ObjViewFinder>({.name = "objViewFinder", .depth = kDepthCamera});
+    r.add<ObjBlackBox>({.name = "objBlackBox", .depth = kDepthBlackBox});
+    r.add<ObjConc1>({.name = "objConc1", .depth = kDepthCaption});
+    r.add<ObjConc2>({.name = "objConc2", .depth = kDepthCaption});
+    r.add<ObjConc3>({.name = "objConc3", .depth = kDepthCaption});
+    r.add<ObjBlackRectangle>({.name = "objBlackRectangle", .depth = kDepthBlackScreen});
+    r.add<ObjGrimbeakFace>({.name = "objGrimbeakFace", .sprite = "sprGrimbeakFace", .depth = kDepthFace});
 }
 
 void add_story_rooms(eng::Engine& e) {
@@ -69,9 +80,17 @@ void add_story_rooms(eng::Engine& e) {
 
     eng::RoomDef conclusion;
     conclusion.name = "rmConclusion";
-    conclusion.width = kStoryRoomWidth;
-    conclusion.height = kStoryRoomHeight;
-    conclusion.instances.push_back({.kind = "objConclusionStandIn"});
+    conclusion.width = kConclusionRoomWidth;
+    conclusion.height = kConclusionRoomHeight;
+    conclusion.view_w = kConclusionViewWidth;
+    conclusion.view_h = kConclusionViewHeight;
+    // layer 1, the oppressed world, is seen until the orbs burst; layer 0, the freed one, after
+    conclusion.backdrops.push_back({.sprite = bgConclusion0.name, .visible = false});
+    conclusion.backdrops.push_back({.sprite = bgConclusion1.name});
+    conclusion.creation = [](eng::Engine& en) {
+        en.create<ObjChickenEnd>(kConclusionChickenStartX, kConclusionGroundY);
+        en.view().follow = en.create<ObjViewFinder>(en.room_width() / 2.0, kConclusionGroundY)->id;
+    };
     e.add_room(std::move(conclusion));
 }
 

@@ -216,6 +216,16 @@ TEST_F(MotionTest, AMoverLeftInsideTheGroundByAPoseChangeIsLiftedOutAndMovesOn) 
     EXPECT_GT(w->x, 100);
 }
 
+TEST_F(MotionTest, AMoverPushedIntoAWallIsNudgedOutNotLifted) {
+    block("fxFloor4", 0, 600, 300);
+    auto* wall = e.create<ObjGround>(103, -2000);  // a tall wall overlapping the walker's right side
+    wall->sprite_index = gt::flat_ground_sprite("fxTallWall", 40, 2300);
+    w->m.free = 0;
+    walk(true, false);
+    EXPECT_DOUBLE_EQ(w->y, 300);
+    EXPECT_DOUBLE_EQ(w->x, 98);  // out of the wall by the smallest nudge, then stopped by it
+}
+
 TEST_F(MotionTest, JumpsOnlyFromTheGroundOnAFreshPress) {
     block("fxFloor2", 0, 600, 300);
     w->m.free = 0;
@@ -282,6 +292,7 @@ TEST_F(ChickenTest, WallsKeepTheChickenInTheRoom) {
         EXPECT_GE(box.l, -4) << tilt;
         EXPECT_LE(box.r, kLevelRoomWidth + 4) << tilt;
         EXPECT_EQ(p->m.free, 0) << "still on the ground";
+        EXPECT_DOUBLE_EQ(p->y, 575) << "and not up the wall";
     }
 }
 

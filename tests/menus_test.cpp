@@ -629,15 +629,4 @@ TEST_F(Music, MusicOffIsSilenceEverywhereTheJingleIncluded) {
     EXPECT_FALSE(r.audio.is_playing("sndFoodFrenzy"));
 }
 
-using TutorialRoom = Menus;
-
-TEST_F(TutorialRoom, AnyTouchReturnsToTheLevelSelect) {
-    Game r(dir);
-    r.start("rmTutorial");
-    r.run(1);
-    EXPECT_TRUE(r.drew("Tutorial coming soon"));
-    r.tap(600, 320);
-    EXPECT_EQ(r.e.room_name(), "rmLevelSelect");
-}
-
 }  // namespace

@@ -615,12 +615,5 @@ TEST_F(Orbs, TheOrbColoursCoverTheTenLevels) {
     EXPECT_EQ(orb_color(-1), eng::c_black);
 }
 
-TEST_F(Orbs, TheConclusionSaysToBeContinuedAndReturnsOnATouch) {
-    enter("rmConclusion");
-    run(1);
-    EXPECT_EQ(text_count("To be continued..."), 5);
-    tap();
-    EXPECT_EQ(e.room_name(), "rmMainMenu");
-}
 
 }  // namespace

@@ -1,0 +1,64 @@
+#include "tutorial/tutorial.h"
+
+#include "core/levels.h"
+#include "core/solid.h"
+#include "tutorial/lessons.h"
+#include "tutorial/practice_fruit.h"
+
+namespace grimbeak {
+
+namespace {
+// drawing depths: larger is further back
+constexpr int kDepthFruit = -5, kDepthLesson = -20;
+// the training ground: the stadium's backdrop and turf, placed as in the levels and settled so
+// that the turf's walking line lies at y 575 under the chicken, who starts mid-field
+constexpr const char* kBackdrop = "bgStadium";
+constexpr const char* kGround = "sprGroundStadium";
+constexpr double kGroundY = 530, kWalkingLine = 575, kStartX = kLevelRoomWidth / 2.0;
+constexpr eng::Color kSky{120, 190, 240};
+// the bare falling item that the chicken's nearest-item lookup always finds, far away
+constexpr double kDecoyX = -100, kDecoyY = -100;
+
+// The turf's walking line comes from its art: move the piece so that its top edge in the
+// chicken's column lies on the walking line.
+void settle_ground(eng::Engine& e) {
+    for (ObjGround* gr : e.all<ObjGround>()) {
+        const eng::Sprite* s = gr->sprite_index;
+        if (!s) continue;
+        const eng::Mask& m = s->mask(0);
+        const int col = int(kStartX - gr->x + s->origin_x);
+        for (int row = 0; row < m.h; ++row)
+            if (m.at(col, row)) {
+                gr->y = kWalkingLine - (row - s->origin_y);
+                break;
+            }
+    }
+}
+}  // namespace
+
+void register_tutorial_kinds(eng::Registry& r) {
+    r.add<ObjTutorial>({.name = "objTutorial", .depth = kDepthLesson});
+    r.add<ObjTutorialFruit>({.name = "objTutorialFruit", .sprite = "sprTutorialFruit", .depth = kDepthFruit,
+                             .collides = {"objPlayer"}});
+}
+
+void add_tutorial_rooms(eng::Engine& e) {
+    eng::RoomDef r;
+    r.name = "rmTutorial";
+    r.width = kLevelRoomWidth;
+    r.height = kLevelRoomHeight;
+    r.clear_color = kSky;
+    r.backdrops.push_back({.sprite = kBackdrop});
+    r.instances.push_back({.kind = "objGround", .x = 0, .y = kGroundY, .sprite = kGround});
+    // the unseen walls at both sides, as in the levels
+    const double wall_top = kLevelRoomHeight - ObjWall::kHeight + 200.0;
+    r.instances.push_back({.kind = "objWall", .x = -ObjWall::kThickness, .y = wall_top});
+    r.instances.push_back({.kind = "objWall", .x = kLevelRoomWidth, .y = wall_top});
+    r.instances.push_back({.kind = "objFruit", .x = kDecoyX, .y = kDecoyY});
+    r.instances.push_back({.kind = "objPlayer", .x = kStartX, .y = kWalkingLine});
+    r.instances.push_back({.kind = "objTutorial"});
+    r.creation = settle_ground;
+    e.add_room(std::move(r));
+}
+
+}  // namespace grimbeak
