@@ -12,6 +12,9 @@
 #include "draw/demo.h"
 #include "items/food.h"
 #include "items/items.h"
+#include "hazards/basics.h"
+#include "hazards/palace.h"
+#include "hazards/penguin.h"
 #include "menus/menus.h"
 #include "menus/music.h"
 #include "opponents/opponent.h"
@@ -79,6 +82,9 @@ void register_kinds() {
     register_opponents(r);
     register_hits_kinds(r);
     register_items_kinds(r);
+    register_hazard_basics(r);
+    register_penguin_hazards(r);
+    register_elephant_panda_hazards(r);
     r.add<ObjDemo>({.name = "objDemo"});
     // the other subsystems
     register_menus_kinds(r);
@@ -140,6 +146,7 @@ void setup_engine(eng::Engine& e, Globals& g) {
         r.instances.push_back({.kind = "objWall", .x = kLevelRoomWidth, .y = wall_top});
         const Level* lp = &l;
         r.creation = [lp](eng::Engine& en) { level_room_creation(en, *lp); };
+        dress_level_room(r);  // the level's own scenery: snow, animated backdrops
         e.add_room(std::move(r));
     }
     eng::RoomDef demo;

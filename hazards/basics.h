@@ -1,0 +1,127 @@
+// The small pieces every level's hazards share: the clock bands of the generators, the warning
+// marker, the screen shake, the backdrop flip-books and the snowfall.
+#pragma once
+#include <span>
+
+#include "core/object.h"
+
+namespace grimbeak {
+
+// ---------------------------------------------------------------- the clock bands
+
+// One band of a generator's intervals: `base` steps plus a uniform real in [0, spread).
+struct ClockBand {
+    double base;
+    double spread;
+};
+
+// The three bands every generator reads from the match clock, in this order: above 60 up to 90,
+// above 30 up to 60, any other value.
+struct ClockBands {
+    ClockBand above60;
+    ClockBand above30;
+    ClockBand otherwise;
+
+    const ClockBand& at(double time) const {
+        if (time > 60 && time <= 90) return above60;
+        if (time > 30 && time <= 60) return above30;
+        return otherwise;
+    }
+    double next(eng::Random& rng, double time) const {
+        const ClockBand& b = at(time);
+        return b.base + rng.range(0, b.spread);
+    }
+};
+
+// ---------------------------------------------------------------- the warning marker
+
+// An exclamation mark where a hazard is about to strike; a creator may shorten its life by
+// setting timer 0 again right after creating it.
+class ObjExclamation : public GameObject {
+public:
+    static constexpr int kShowSteps = 90;
+
+    void create() override;
+    void alarm(int n) override;
+};
+
+// ---------------------------------------------------------------- the screen shake
+
+// Rocks the room's view by up to 5 degrees either way, 5 x sin(t) with t in radians, and always
+// leaves it upright when it ends.
+class Shake : public GameObject {
+public:
+    static constexpr double kTilt = 5;  // degrees
+
+    double t = 0;
+
+    void create() override;
+    void step() override;
+    void alarm(int n) override;
+    void describe(eng::Fields& f) const override;
+
+protected:
+    virtual int longest() const = 0;
+    virtual bool outlived() const { return false; }  // its cause has gone
+
+private:
+    void stop();
+};
+
+// The stampede's shake: it lasts as long as any stampede, never more than 240 steps.
+class ObjRumble : public Shake {
+public:
+    static constexpr int kLongest = 240;
+    static constexpr const char* kCause = "objStampede";
+
+protected:
+    int longest() const override { return kLongest; }
+    bool outlived() const override { return !exists(kCause); }
+};
+
+// A short jolt of 20 steps with no cause to wait for.
+class ObjShortRumble : public Shake {
+public:
+    static constexpr int kLongest = 20;
+
+protected:
+    int longest() const override { return kLongest; }
+};
+
+// ---------------------------------------------------------------- the backdrop flip-books
+
+// Pages through the room's backdrop layers 0 to ring - 1, one shown at a time: the first change
+// 60 steps after it is placed, then one every 15 steps, after the last layer layer 0 again.
+class BackdropAnimator : public GameObject {
+public:
+    static constexpr int kFirstChange = 60;
+    static constexpr int kEveryChange = 15;
+
+    void create() override;
+    void alarm(int n) override;
+
+    int ring() const;  // the number of layers in its ring, from the table by kind name
+};
+
+class ObjNYCBG : public BackdropAnimator {};
+class ObjSharkBG : public BackdropAnimator {};
+class ObjAusBG : public BackdropAnimator {};
+class ObjRomeBG : public BackdropAnimator {};
+
+struct BackdropRing {
+    const char* animator;
+    int layers;
+};
+std::span<const BackdropRing> backdrop_rings();
+
+// ---------------------------------------------------------------- the snowfall
+
+// One large white snowfall effect a step, from a random spot on the top edge, in front of all.
+class ObjSnowGlobe : public GameObject {
+public:
+    void step() override;
+};
+
+void register_hazard_basics(eng::Registry& r);
+
+}  // namespace grimbeak

@@ -1,0 +1,161 @@
+#include "hazards/palace.h"
+
+#include "core/hits.h"
+#include "core/player.h"
+#include "hazards/bamboo.h"
+#include "opponents/roster.h"
+
+namespace grimbeak {
+
+namespace {
+const eng::SpriteRef sprElephantCrouch{"sprElephantCrouch"}, sprElephantCrouchOpen{"sprElephantCrouchOpen"};
+
+// drawing depths: the guards behind the contestants, the swords in front of them
+constexpr int kDepthGuard = 5, kDepthSword = -3;
+
+const eng::Color kStarColour{0, 255, 255};  // the elephant's hit sparkles in aqua
+
+enum GuardTimer { kThrowTimer = 0, kThrowPoseTimer = 1, kStopTimer = 2, kRunOffTimer = 3, kGoneTimer = 4 };
+}  // namespace
+
+// ---------------------------------------------------------------- the controller
+
+void ObjGuardController::create() { set_timer(0, kFirstGuardSteps); }
+
+void ObjGuardController::alarm(int n) {
+    if (n != 0) return;
+    const eng::Kind* from_left = eng::kind_of<ObjGuardR>();
+    const eng::Kind* from_right = eng::kind_of<ObjGuardL>();
+    left_or_right = rng().choose({from_right, from_left});
+    if (exists<ObjGuardL>()) left_or_right = from_left;
+    if (exists<ObjGuardR>()) left_or_right = from_right;  // with both about, another from the right
+    const GuardSide& side = left_or_right == from_left ? ObjGuardR::kSide : ObjGuardL::kSide;
+    engine().create(left_or_right, ObjGuard::enter_x(side, room_width()), ObjGuard::kY);
+    set_timer(0, rng().range(kMinInterval, kMaxInterval));
+}
+
+void ObjGuardController::describe(eng::Fields& f) const {
+    f.str("left_or_right", left_or_right ? left_or_right->name() : "");
+}
+
+// ---------------------------------------------------------------- the guards
+
+void ObjGuard::create() {
+    hspeed = side().facing * kRunIn;
+    set_timer(kStopTimer, kRunInSteps);
+    thrown = 0;
+    image_xscale = side().facing;
+    image_index = 0;
+    image_speed = 0;
+}
+
+void ObjGuard::alarm(int n) {
+    switch (n) {
+        case kThrowTimer: {
+            image_index = 1;
+            auto* sword = spawn<ObjSword>(x, y);
+            const double spd = rng().range(kMinSwordSpeed, kMaxSwordSpeed);
+            sword->rot_speed = image_xscale * spd;
+            sword->motion_set(rng().range(side().sword_dir_lo, side().sword_dir_hi), spd);
+            next_sword = sword->id;
+            thrown += 1;
+            set_timer(kThrowPoseTimer, kThrowPoseSteps);
+            break;
+        }
+        case kThrowPoseTimer:
+            if (thrown < kSwords) {
+                image_index = 0;
+                set_timer(kThrowTimer, kThrowGapSteps);
+            } else {
+                set_timer(kRunOffTimer, kLingerSteps);
+            }
+            break;
+        case kStopTimer:
+            hspeed = 0;
+            set_timer(kThrowTimer, kFirstThrowSteps);
+            break;
+        case kRunOffTimer:
+            hspeed = -side().facing * kRunOff;  // back towards its own side
+            set_timer(kGoneTimer, kGoneSteps);
+            break;
+        case kGoneTimer: instance_destroy(); break;
+        default: break;
+    }
+}
+
+void ObjGuard::describe(eng::Fields& f) const {
+    f.handle("next_sword", next_sword);
+    f.num("thrown", thrown);
+}
+
+// ---------------------------------------------------------------- the sword
+
+void ObjSword::create() {
+    turned = 0;
+    set_timer(0, kTurnSteps);
+    can_hit = 1;
+    gravity = kGravity;
+    gravity_direction = 270;
+}
+
+void ObjSword::alarm(int n) {
+    if (n == 0) turned = 1;
+}
+
+void ObjSword::step() {
+    if (can_hit == 1) image_angle += rot_speed;
+    // a sword that fell past the bottom or flew past a side is gone; one above the top comes back down
+    if (x < -kGoneMargin || x > room_width() + kGoneMargin || y > room_height() + kGoneMargin) instance_destroy();
+}
+
+void ObjSword::collision(eng::Instance& other) {
+    if (!alive()) return;
+    if (other.is<ObjElephantMask>()) hit_elephant(other);
+    else if (other.is<ObjPlayerMask>()) hit_chicken();
+}
+
+// A crouching elephant (its mask shows the crouch) is spared.
+void ObjSword::hit_elephant(eng::Instance& mask) {
+    if (can_hit != 1 || turned != 1) return;
+    if (mask.sprite_index == sprElephantCrouch.get() || mask.sprite_index == sprElephantCrouchOpen.get()) return;
+    can_hit = 0;
+    G().cpu_score -= 1;
+    bounce_back();
+    for (int i = 0; i < kStars; ++i) {
+        const double sx = x + rng().range(-kStarSpread, kStarSpread);
+        const double sy = y + rng().range(-kStarSpread, kStarSpread);
+        engine().particles().create(eng::EffectKind::Star, sx, sy, eng::EffectSize::Medium, kStarColour, true);
+    }
+}
+
+// Ducking does not protect the chicken.
+void ObjSword::hit_chicken() {
+    if (can_hit != 1) return;
+    if (!hit_chicken_from_hazard(*this)) return;
+    can_hit = 0;
+    bounce_back();
+}
+
+void ObjSword::bounce_back() {
+    hspeed *= kBounceX;
+    vspeed = kBounceDrop;
+}
+
+void ObjSword::describe(eng::Fields& f) const {
+    f.num("turned", turned);
+    f.num("can_hit", can_hit);
+    f.num("rot_speed", rot_speed);
+}
+
+// ---------------------------------------------------------------- registration
+
+void register_elephant_panda_hazards(eng::Registry& r) {
+    r.add<ObjGuardController>({.name = "objGuardController", .visible = false});
+    r.add<ObjGuardR>({.name = "objGuardR", .sprite = "sprGuard", .depth = kDepthGuard});
+    r.add<ObjGuardL>({.name = "objGuardL", .sprite = "sprGuard", .depth = kDepthGuard});
+    r.add<ObjSword>({.name = "objSword", .sprite = "sprSword", .depth = kDepthSword,
+                     .collides = {"objElephantMask", "objPlayerMask"}});
+    register_bamboo_kinds(r);
+}
+
+}  // namespace grimbeak
