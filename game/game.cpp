@@ -13,6 +13,7 @@
 #include "items/food.h"
 #include "items/items.h"
 #include "hazards/basics.h"
+#include "hazards/colosseum.h"
 #include "hazards/palace.h"
 #include "hazards/penguin.h"
 #include "menus/menus.h"
@@ -85,6 +86,7 @@ void register_kinds() {
     register_hazard_basics(r);
     register_penguin_hazards(r);
     register_elephant_panda_hazards(r);
+    register_lion_hazards(r);
     r.add<ObjDemo>({.name = "objDemo"});
     // the other subsystems
     register_menus_kinds(r);

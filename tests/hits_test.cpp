@@ -312,9 +312,11 @@ TEST_F(Hits, TheElectrifiedGroundKnocksOutAStandingChickenButNotOneInTheAir) {
     e.input().raw_key(eng::Key::Up, true);
     run(2);
     ASSERT_EQ(p->m.free, 1);
-    place("objGroundLightning", 0, 0)->sprite_index = nullptr;
+    eng::Instance* line = place("objGroundLightning", 0, 0);
+    line->sprite_index = nullptr;
     int air = 0;
     while (p->m.free == 1 && air < 100) {
+        line->set_timer(0, 5);  // the ground stays electrified for the whole jump
         run(1);
         ++air;
         if (p->m.free == 1) {
