@@ -14,6 +14,7 @@
 #include "items/items.h"
 #include "hazards/basics.h"
 #include "hazards/colosseum.h"
+#include "hazards/outback.h"
 #include "hazards/palace.h"
 #include "hazards/penguin.h"
 #include "menus/menus.h"
@@ -87,6 +88,7 @@ void register_kinds() {
     register_penguin_hazards(r);
     register_elephant_panda_hazards(r);
     register_lion_hazards(r);
+    register_kangaroo_bull_hazards(r);
     r.add<ObjDemo>({.name = "objDemo"});
     // the other subsystems
     register_menus_kinds(r);

@@ -84,6 +84,7 @@ struct Hits : gt::GameTest {
         eng::Instance* h = e.create(eng::Registry::get().find(kind), x, y);
         h->sprite_index = hazard_spr;
         h->hspeed = h->vspeed = h->gravity = 0;
+        h->image_xscale = h->image_yscale = 1;  // real stampedes start small
         return h;
     }
     eng::Instance* on_chicken(const char* kind) { return place(kind, p->x, p->y - 44); }
@@ -349,7 +350,7 @@ TEST_F(Hits, EachHazardHitsOnlyUnderItsCondition) {
         {"stampede low and near", [&] { place("objStampede", p->x + 130, 468); }, 0, true},
         {"stampede high", [&] { place("objStampede", p->x, 467); }, 0, false},
         {"stampede far", [&] { place("objStampede", p->x - 131, 500); }, 0, false},
-        {"boomerang", [&] { on_chicken("objBoomerang"); }, 5, true},
+        {"boomerang", [&] { dynamic_cast<CanHurt*>(on_chicken("objBoomerang"))->can_hurt = 1; }, 5, true},
         {"boomerang on its way back",
          [&] { dynamic_cast<CanHurt*>(on_chicken("objBoomerang"))->can_hurt = 0; }, 0, false},
     };
