@@ -17,6 +17,7 @@
 #include "hazards/outback.h"
 #include "hazards/palace.h"
 #include "hazards/penguin.h"
+#include "hazards/shore.h"
 #include "menus/menus.h"
 #include "menus/music.h"
 #include "opponents/opponent.h"
@@ -89,6 +90,7 @@ void register_kinds() {
     register_elephant_panda_hazards(r);
     register_lion_hazards(r);
     register_kangaroo_bull_hazards(r);
+    register_shark_camel_monkey_hazards(r);
     r.add<ObjDemo>({.name = "objDemo"});
     // the other subsystems
     register_menus_kinds(r);
