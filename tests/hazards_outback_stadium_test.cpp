@@ -374,8 +374,9 @@ TEST_F(OutbackStadium, BullBallFliesAParabolaAndIsGoneBeyondTheEdges) {
     EXPECT_FALSE(e.find(id));
     auto* side = e.create<ObjBall>(1250, 300);
     side->hspeed = 30;
+    const eng::Id side_id = side->id;
     run(3);
-    EXPECT_FALSE(e.find(side->id) && side->alive());
+    EXPECT_FALSE(e.find(side_id));  // read by handle: the ball is freed once swept
 }
 
 // The ball held on the bull's collision shape, then on the chicken's: it hits one at most.
@@ -548,8 +549,8 @@ TEST_F(OutbackStadium, BullStampedeIgnoresTheBullAndAChickenOutOfItsLane) {
     o->x = 600;
     p->x = 200;
     run(1);
-    auto* s = e.create<ObjStampede>(600, 32);
-    ASSERT_GT(run_until([&] { return !s->alive(); }, 100), 0);
+    const eng::Id s = e.create<ObjStampede>(600, 32)->id;
+    ASSERT_GT(run_until([&] { return e.find(s) == nullptr; }, 100), 0);
     EXPECT_EQ(p->hurt, 0);
     EXPECT_EQ(g.cpu_score, 0);
     EXPECT_EQ(g.player_score, 0);

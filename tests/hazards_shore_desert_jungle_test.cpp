@@ -295,9 +295,9 @@ TEST_F(ShoreDesertJungle, ACannonballHitsTheSharkItselfNotItsGrownMask) {
         o->scl = 2;
         run(1);
         ASSERT_DOUBLE_EQ(e.first(&eng::Registry::get().require("objSharkMask"))->image_xscale, 2);
-        auto* b = projectile_at(eng::kind_of<ObjCannonball>(), o->x, o->y - c.height_above * o->sprite_height());
+        const eng::Id b = projectile_at(eng::kind_of<ObjCannonball>(), o->x, o->y - c.height_above * o->sprite_height())->id;
         run(1);
-        EXPECT_EQ(!b->alive(), c.hits);
+        EXPECT_EQ(e.find(b) == nullptr, c.hits);  // by handle: a hit ball is freed
         EXPECT_EQ(g.cpu_score, c.hits ? -2 : 0);
     }
 }
@@ -395,6 +395,8 @@ TEST_F(ShoreDesertJungle, ASquadMonkeySwingsThroughTheBottomAndIsGoneOutsideAtTh
         double lowest = -1000, last_ang = c.start;
         int steps = 0;
         bool rope_checked = false;
+        // kept for after the monkey is gone (and freed)
+        const double pivot_y = s->pivot_y, swing_dist = s->dist, swing_speed = s->ang_speed;
         while (e.find(id) && steps < 200) {
             run(1);
             ++steps;
@@ -431,10 +433,10 @@ TEST_F(ShoreDesertJungle, ASquadMonkeySwingsThroughTheBottomAndIsGoneOutsideAtTh
         }
         ASSERT_EQ(e.find(id), nullptr) << "still swinging after 200 steps";
         EXPECT_TRUE(rope_checked);
-        EXPECT_GT(lowest, s->pivot_y + s->dist - 5) << "swung through the bottom";
-        const double gone_ang = last_ang + c.turn * s->ang_speed;
+        EXPECT_GT(lowest, pivot_y + swing_dist - 5) << "swung through the bottom";
+        const double gone_ang = last_ang + c.turn * swing_speed;
         EXPECT_GT(c.turn * gone_ang, c.turn * c.end) << "gone only past the end of its swing";
-        EXPECT_LE(c.turn * last_ang, c.turn * c.end + s->ang_speed * 30) << "and soon after";
+        EXPECT_LE(c.turn * last_ang, c.turn * c.end + swing_speed * 30) << "and soon after";
     }
 }
 
