@@ -1,5 +1,7 @@
 #include "hazards/basics.h"
 
+#include "core/hits.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -85,6 +87,57 @@ void BackdropAnimator::alarm(int n) {
 void ObjSnowGlobe::step() {
     engine().particles().create(eng::EffectKind::Snow, rng().real(room_width()), 0, eng::EffectSize::Large,
                                 eng::c_white, true);
+}
+
+// ---------------------------------------------------------------- thrown things
+
+void ObjThrown::create() {
+    turned = 0;
+    set_timer(0, row().turn_steps);
+    can_hit = 1;
+    gravity = kGravity;
+    gravity_direction = 270;
+}
+
+void ObjThrown::alarm(int n) {
+    if (n == 0) turned = 1;
+}
+
+void ObjThrown::step() {
+    if (can_hit == 1) image_angle += rot_speed;
+    // one that fell past the bottom or flew past a side is gone; one above the top comes back down
+    if (x < -kGoneMargin || x > room_width() + kGoneMargin || y > room_height() + kGoneMargin) instance_destroy();
+}
+
+void ObjThrown::hit_opponent() {
+    if (can_hit != 1 || turned != 1) return;
+    can_hit = 0;
+    G().cpu_score -= row().opponent_cost;
+    bounce_back();
+    for (int i = 0; i < kStars; ++i) {
+        const double sx = x + rng().range(-kStarSpread, kStarSpread);
+        const double sy = y + rng().range(-kStarSpread, kStarSpread);
+        engine().particles().create(eng::EffectKind::Star, sx, sy, eng::EffectSize::Medium, row().stars, true);
+    }
+}
+
+// The usual knock-out at the thing's position; a chicken already down lets it fly on.
+void ObjThrown::hit_chicken() {
+    if (can_hit != 1) return;
+    if (!hit_chicken_from_hazard(*this)) return;
+    can_hit = 0;
+    bounce_back();
+}
+
+void ObjThrown::bounce_back() {
+    hspeed *= kBounceX;
+    vspeed = kBounceDrop;
+}
+
+void ObjThrown::describe(eng::Fields& f) const {
+    f.num("turned", turned);
+    f.num("can_hit", can_hit);
+    f.num("rot_speed", rot_speed);
 }
 
 void register_hazard_basics(eng::Registry& r) {

@@ -124,4 +124,37 @@ public:
 
 void register_hazard_basics(eng::Registry& r);
 
+// A thrown thing on a spinning arc (the bull level's ball, the elephant level's sword). It hits
+// one contestant once: the chicken at any time, the opponent only after its first few steps; then
+// it stops spinning and drops, bounced back. The kinds differ by a row.
+class ObjThrown : public GameObject {
+public:
+    struct Row {
+        int turn_steps;        // timer 0: from then on it can hit the opponent
+        double opponent_cost;  // taken from cpu_score by a hit on the opponent
+        eng::Color stars;      // the sparkles of that hit
+    };
+    static constexpr double kGravity = 0.5;
+    static constexpr double kBounceX = -0.5;    // horizontal speed times this after a hit
+    static constexpr double kBounceDrop = 15;   // vertical speed after a hit, downward
+    static constexpr double kGoneMargin = 100;  // removed this far beyond the sides or the bottom
+    static constexpr int kStars = 6;
+    static constexpr double kStarSpread = 15;
+
+    int turned = 0;
+    int can_hit = 1;
+    double rot_speed = 0;  // degrees per step
+
+    void create() override;
+    void alarm(int n) override;
+    void step() override;
+    void describe(eng::Fields& f) const override;
+
+protected:
+    virtual const Row& row() const = 0;
+    void hit_opponent();
+    void hit_chicken();
+    void bounce_back();
+};
+
 }  // namespace grimbeak

@@ -90,61 +90,20 @@ void ObjGuard::describe(eng::Fields& f) const {
 
 // ---------------------------------------------------------------- the sword
 
-void ObjSword::create() {
-    turned = 0;
-    set_timer(0, kTurnSteps);
-    can_hit = 1;
-    gravity = kGravity;
-    gravity_direction = 270;
-}
-
-void ObjSword::alarm(int n) {
-    if (n == 0) turned = 1;
-}
-
-void ObjSword::step() {
-    if (can_hit == 1) image_angle += rot_speed;
-    // a sword that fell past the bottom or flew past a side is gone; one above the top comes back down
-    if (x < -kGoneMargin || x > room_width() + kGoneMargin || y > room_height() + kGoneMargin) instance_destroy();
-}
-
-void ObjSword::collision(eng::Instance& other) {
-    if (!alive()) return;
-    if (other.is<ObjElephantMask>()) hit_elephant(other);
-    else if (other.is<ObjPlayerMask>()) hit_chicken();
+const ObjThrown::Row& ObjSword::row() const {
+    static const Row r{kTurnSteps, kElephantCost, kStarColour};
+    return r;
 }
 
 // A crouching elephant (its mask shows the crouch) is spared.
-void ObjSword::hit_elephant(eng::Instance& mask) {
-    if (can_hit != 1 || turned != 1) return;
-    if (mask.sprite_index == sprElephantCrouch.get() || mask.sprite_index == sprElephantCrouchOpen.get()) return;
-    can_hit = 0;
-    G().cpu_score -= 1;
-    bounce_back();
-    for (int i = 0; i < kStars; ++i) {
-        const double sx = x + rng().range(-kStarSpread, kStarSpread);
-        const double sy = y + rng().range(-kStarSpread, kStarSpread);
-        engine().particles().create(eng::EffectKind::Star, sx, sy, eng::EffectSize::Medium, kStarColour, true);
+void ObjSword::collision(eng::Instance& other) {
+    if (!alive()) return;
+    if (other.is<ObjElephantMask>()) {
+        if (other.sprite_index == sprElephantCrouch.get() || other.sprite_index == sprElephantCrouchOpen.get()) return;
+        hit_opponent();
+    } else if (other.is<ObjPlayerMask>()) {
+        hit_chicken();  // ducking does not protect the chicken
     }
-}
-
-// Ducking does not protect the chicken.
-void ObjSword::hit_chicken() {
-    if (can_hit != 1) return;
-    if (!hit_chicken_from_hazard(*this)) return;
-    can_hit = 0;
-    bounce_back();
-}
-
-void ObjSword::bounce_back() {
-    hspeed *= kBounceX;
-    vspeed = kBounceDrop;
-}
-
-void ObjSword::describe(eng::Fields& f) const {
-    f.num("turned", turned);
-    f.num("can_hit", can_hit);
-    f.num("rot_speed", rot_speed);
 }
 
 // ---------------------------------------------------------------- registration

@@ -3,6 +3,7 @@
 // A sword knocks the chicken out and costs the elephant a point unless it crouches.
 #pragma once
 #include "core/object.h"
+#include "hazards/basics.h"
 
 namespace grimbeak {
 
@@ -68,30 +69,14 @@ public:
 
 // A spinning sword in a high arc. Harmless to the elephant for its first 10 steps; after its one
 // hit it stops spinning and drops, bounced back.
-class ObjSword : public GameObject {
+class ObjSword : public ObjThrown {
 public:
-    static constexpr double kGravity = 0.5;
-    static constexpr int kTurnSteps = 10;          // timer 0: from then on it can hit the elephant
-    static constexpr double kBounceX = -0.5;       // horizontal speed times this after a hit
-    static constexpr double kBounceDrop = 15;      // vertical speed after a hit, downward
-    static constexpr double kGoneMargin = 100;     // removed this far beyond the sides or the bottom
-    static constexpr int kStars = 6;
-    static constexpr double kStarSpread = 15;
-
-    int turned = 0;
-    int can_hit = 1;
-    double rot_speed = 0;  // degrees per step
-
-    void create() override;
-    void alarm(int n) override;
-    void step() override;
+    static constexpr int kTurnSteps = 10;  // harmless to the elephant for its first 10 steps
+    static constexpr double kElephantCost = 1;
     void collision(eng::Instance& other) override;
-    void describe(eng::Fields& f) const override;
 
-private:
-    void hit_elephant(eng::Instance& mask);
-    void hit_chicken();
-    void bounce_back();
+protected:
+    const Row& row() const override;
 };
 
 // Registers the guards and swords of the elephant level and the ninja of the panda level.

@@ -88,59 +88,15 @@ void ObjStriker::describe(eng::Fields& f) const { f.handle("next_sword", next_sw
 
 // ---------------------------------------------------------------- the ball
 
-void ObjBall::create() {
-    turned = 0;
-    set_timer(0, kTurnSteps);
-    can_hit = 1;
-    gravity = kGravity;
-    gravity_direction = 270;
-}
-
-void ObjBall::alarm(int n) {
-    if (n == 0) turned = 1;
-}
-
-void ObjBall::step() {
-    if (can_hit == 1) image_angle += rot_speed;
-    // one that dropped past the bottom or flew past a side is gone; one above the top comes back down
-    if (x < -kGoneMargin || x > room_width() + kGoneMargin || y > room_height() + kGoneMargin) instance_destroy();
+const ObjThrown::Row& ObjBall::row() const {
+    static const Row r{kTurnSteps, kBullCost, kNavy};
+    return r;
 }
 
 void ObjBall::collision(eng::Instance& other) {
     if (!alive()) return;
-    if (other.is<ObjBullMask>()) hit_bull();
+    if (other.is<ObjBullMask>()) hit_opponent();
     else if (other.is<ObjPlayerMask>()) hit_chicken();
-}
-
-void ObjBall::hit_bull() {
-    if (can_hit != 1 || turned != 1) return;
-    can_hit = 0;
-    G().cpu_score -= kBullCost;
-    bounce_back();
-    for (int i = 0; i < kStars; ++i) {
-        const double sx = x + rng().range(-kStarSpread, kStarSpread);
-        const double sy = y + rng().range(-kStarSpread, kStarSpread);
-        engine().particles().create(eng::EffectKind::Star, sx, sy, eng::EffectSize::Medium, kNavy, true);
-    }
-}
-
-// The usual knock-out at the ball's position; a chicken already down lets the ball fly on.
-void ObjBall::hit_chicken() {
-    if (can_hit != 1) return;
-    if (!hit_chicken_from_hazard(*this)) return;
-    can_hit = 0;
-    bounce_back();
-}
-
-void ObjBall::bounce_back() {
-    hspeed *= kBounceX;
-    vspeed = kBounceDrop;
-}
-
-void ObjBall::describe(eng::Fields& f) const {
-    f.num("turned", turned);
-    f.num("can_hit", can_hit);
-    f.num("rot_speed", rot_speed);
 }
 
 // ---------------------------------------------------------------- the stampede

@@ -4,6 +4,7 @@
 // chicken.
 #pragma once
 #include "core/object.h"
+#include "hazards/basics.h"
 
 namespace grimbeak {
 
@@ -76,31 +77,14 @@ public:
 
 // A kicked ball on a spinning parabola. It can hit the chicken at once and the bull after its first
 // 5 steps; after its one hit it stops spinning and drops, bounced back.
-class ObjBall : public GameObject {
+class ObjBall : public ObjThrown {
 public:
-    static constexpr double kGravity = 0.5;
-    static constexpr int kTurnSteps = 5;        // timer 0: from then on it can hit the bull
+    static constexpr int kTurnSteps = 5;  // it can hit the bull after its first 5 steps
     static constexpr double kBullCost = 4;
-    static constexpr double kBounceX = -0.5;    // horizontal speed times this after a hit
-    static constexpr double kBounceDrop = 15;   // vertical speed after a hit, downward
-    static constexpr double kGoneMargin = 100;  // removed this far beyond the sides or the bottom
-    static constexpr int kStars = 6;
-    static constexpr double kStarSpread = 15;
-
-    int turned = 0;
-    int can_hit = 1;
-    double rot_speed = 0;  // degrees per step
-
-    void create() override;
-    void alarm(int n) override;
-    void step() override;
     void collision(eng::Instance& other) override;
-    void describe(eng::Fields& f) const override;
 
-private:
-    void hit_bull();
-    void hit_chicken();
-    void bounce_back();
+protected:
+    const Row& row() const override;
 };
 
 // ---------------------------------------------------------------- the stampede

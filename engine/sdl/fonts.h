@@ -39,7 +39,7 @@ private:
     Face& face(int index);
 
     std::vector<FontSpec> specs_;
-    std::vector<Face> faces_;  // one per spec, plus the fallback last
+    std::vector<Face> faces_;  // one per game font, plus the fallback last
     std::unordered_map<std::string, int> by_name_;
     std::unordered_map<long long, TTF_Font*> open_;
 };
