@@ -232,6 +232,15 @@ TEST_F(Tutorial, ADuckInAnotherLessonDoesNotCount) {
 enum class Control { Key, Swipe, KeyArea };
 struct TaskCase { int lesson; eng::Key key; Control control; };
 
+const char* control_name(Control c) { return c == Control::Key ? "Key" : c == Control::Swipe ? "Swipe" : "KeyArea"; }
+// Readable, stable names and printouts for the cases (the build lists the tests by name).
+std::string task_case_name(const ::testing::TestParamInfo<TaskCase>& p) {
+    return std::string(eng::key_name(p.param.key)) + "By" + control_name(p.param.control);
+}
+[[maybe_unused]] void PrintTo(const TaskCase& c, std::ostream* os) {
+    *os << "lesson " << c.lesson << ", " << eng::key_name(c.key) << " by " << control_name(c.control);
+}
+
 class TutorialTask : public Tutorial, public ::testing::WithParamInterface<TaskCase> {
 protected:
     void perform(const TaskCase& c) {
@@ -274,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(Controls, TutorialTask,
                                            TaskCase{4, eng::Key::Up, Control::KeyArea},
                                            TaskCase{8, eng::Key::Down, Control::Key},
                                            TaskCase{8, eng::Key::Down, Control::Swipe},
-                                           TaskCase{8, eng::Key::Down, Control::KeyArea}));
+                                           TaskCase{8, eng::Key::Down, Control::KeyArea}),
+                         task_case_name);
 
 // ---------------------------------------------------------------- the practice fruit
 
