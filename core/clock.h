@@ -4,6 +4,30 @@
 
 namespace grimbeak {
 
+// One band of a generator's intervals: `base` steps plus a uniform real in [0, spread).
+struct ClockBand {
+    double base;
+    double spread;
+};
+
+// The three bands every generator reads from the match clock, in this order: above 60 up to 90,
+// above 30 up to 60, any other value.
+struct ClockBands {
+    ClockBand above60;
+    ClockBand above30;
+    ClockBand otherwise;
+
+    const ClockBand& at(double time) const {
+        if (time > 60 && time <= 90) return above60;
+        if (time > 30 && time <= 60) return above30;
+        return otherwise;
+    }
+    double next(eng::Random& rng, double time) const {
+        const ClockBand& b = at(time);
+        return b.base + rng.range(0, b.spread);
+    }
+};
+
 class ObjDrawer : public GameObject {
 public:
     static constexpr double kMatchSeconds = 90;

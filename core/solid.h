@@ -1,5 +1,7 @@
 // parSolid: the parent of every ground and wall piece. The movement step collides with it only.
 #pragma once
+#include <string>
+
 #include "core/object.h"
 
 namespace grimbeak {
@@ -18,5 +20,11 @@ public:
     static constexpr int kThickness = 40, kHeight = 4000;
     void draw(eng::Canvas&) override {}
 };
+
+// Lays a 1200 x 640 room's ground piece at (0, ground_y) and the unseen walls at both sides.
+void lay_ground(eng::RoomDef& r, const std::string& ground_sprite, double ground_y);
+// The walkable top edge comes from a ground's art: moves every ground piece so that its top edge
+// in the column at `column_x` lies exactly at `walking_y`.
+void settle_grounds(eng::Engine& e, double column_x, double walking_y);
 
 }  // namespace grimbeak

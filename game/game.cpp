@@ -108,19 +108,8 @@ void level_room_creation(eng::Engine& e, const Level& l) {
     g.leftDraw = kChickenPicture;
     g.rightDraw = l.right_draw;
     g.spawn_y = l.spawn_y(e.room_height());
-    // the ground's walkable top edge comes from its art: settle the piece so that the edge lies
-    // exactly at the entry height where both contestants walk on
-    for (ObjGround* gr : e.all<ObjGround>()) {
-        const eng::Sprite* s = gr->sprite_index;
-        if (!s) continue;
-        const eng::Mask& m = s->mask(0);
-        const int col = int(e.room_width() / 3.0 - gr->x + s->origin_x);
-        for (int row = 0; row < m.h; ++row)
-            if (m.at(col, row)) {
-                gr->y = g.spawn_y - (row - s->origin_y);
-                break;
-            }
-    }
+    // both contestants walk on at the entry height, on the ground's own top edge
+    settle_grounds(e, e.room_width() / 3.0, g.spawn_y);
     e.create<ObjChickenWalkOn>(0, g.spawn_y);
     e.create(&eng::Registry::get().require(l.walk_on), 0, g.spawn_y);
     e.create<ObjFoodGuide>(0, 0);
@@ -146,10 +135,7 @@ void setup_engine(eng::Engine& e, Globals& g) {
         r.height = kLevelRoomHeight;
         r.clear_color = {120, 190, 240};
         r.backdrops.push_back({.sprite = l.backdrop});
-        r.instances.push_back({.kind = "objGround", .x = 0, .y = l.ground_y, .sprite = l.ground_sprite});
-        const double wall_top = kLevelRoomHeight - ObjWall::kHeight + 200.0;
-        r.instances.push_back({.kind = "objWall", .x = -ObjWall::kThickness, .y = wall_top});
-        r.instances.push_back({.kind = "objWall", .x = kLevelRoomWidth, .y = wall_top});
+        lay_ground(r, l.ground_sprite, l.ground_y);
         const Level* lp = &l;
         r.creation = [lp](eng::Engine& en) { level_room_creation(en, *lp); };
         dress_level_room(r);  // the level's own scenery: snow, animated backdrops

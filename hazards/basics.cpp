@@ -89,6 +89,15 @@ void ObjSnowGlobe::step() {
                                 eng::c_white, true);
 }
 
+// ---------------------------------------------------------------- two-sided senders
+
+const eng::Kind* pick_free_side(GameObject& sender, const eng::Kind* from_left, const eng::Kind* from_right) {
+    const eng::Kind* pick = sender.rng().choose({from_right, from_left});
+    if (sender.engine().exists(from_right)) pick = from_left;
+    if (sender.engine().exists(from_left)) pick = from_right;
+    return pick;
+}
+
 // ---------------------------------------------------------------- thrown things
 
 void ObjThrown::create() {

@@ -3,35 +3,12 @@
 #pragma once
 #include <span>
 
+#include "core/clock.h"
 #include "core/object.h"
 
 namespace grimbeak {
 
 // ---------------------------------------------------------------- the clock bands
-
-// One band of a generator's intervals: `base` steps plus a uniform real in [0, spread).
-struct ClockBand {
-    double base;
-    double spread;
-};
-
-// The three bands every generator reads from the match clock, in this order: above 60 up to 90,
-// above 30 up to 60, any other value.
-struct ClockBands {
-    ClockBand above60;
-    ClockBand above30;
-    ClockBand otherwise;
-
-    const ClockBand& at(double time) const {
-        if (time > 60 && time <= 90) return above60;
-        if (time > 30 && time <= 60) return above30;
-        return otherwise;
-    }
-    double next(eng::Random& rng, double time) const {
-        const ClockBand& b = at(time);
-        return b.base + rng.range(0, b.spread);
-    }
-};
 
 // ---------------------------------------------------------------- the warning marker
 
@@ -123,6 +100,10 @@ public:
 };
 
 void register_hazard_basics(eng::Registry& r);
+
+// The side a two-sided sender (the palace guards, the strikers) sends from next: either at random,
+// but never a side that has one about already; with both sides taken, from the right again.
+const eng::Kind* pick_free_side(GameObject& sender, const eng::Kind* from_left, const eng::Kind* from_right);
 
 // A thrown thing on a spinning arc (the bull level's ball, the elephant level's sword). It hits
 // one contestant once: the chicken at any time, the opponent only after its first few steps; then

@@ -26,9 +26,7 @@ void ObjGuardController::alarm(int n) {
     if (n != 0) return;
     const eng::Kind* from_left = eng::kind_of<ObjGuardR>();
     const eng::Kind* from_right = eng::kind_of<ObjGuardL>();
-    left_or_right = rng().choose({from_right, from_left});
-    if (exists<ObjGuardL>()) left_or_right = from_left;
-    if (exists<ObjGuardR>()) left_or_right = from_right;  // with both about, another from the right
+    left_or_right = pick_free_side(*this, from_left, from_right);
     const GuardSide& side = left_or_right == from_left ? ObjGuardR::kSide : ObjGuardL::kSide;
     engine().create(left_or_right, ObjGuard::enter_x(side, room_width()), ObjGuard::kY);
     set_timer(0, rng().range(kMinInterval, kMaxInterval));

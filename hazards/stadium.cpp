@@ -29,11 +29,9 @@ void ObjStrikerController::create() { set_timer(0, kFirstStrikerSteps); }
 
 void ObjStrikerController::alarm(int n) {
     if (n != 0) return;
-    const eng::Kind* from_right = eng::kind_of<ObjStrikerL>();
     const eng::Kind* from_left = eng::kind_of<ObjStrikerR>();
-    left_or_right = rng().choose({from_right, from_left});
-    if (exists<ObjStrikerL>()) left_or_right = from_left;
-    if (exists<ObjStrikerR>()) left_or_right = from_right;  // with both about, another from the right
+    const eng::Kind* from_right = eng::kind_of<ObjStrikerL>();
+    left_or_right = pick_free_side(*this, from_left, from_right);
     const StrikerSide& side = left_or_right == from_left ? ObjStrikerR::kSide : ObjStrikerL::kSide;
     engine().create(left_or_right, ObjStriker::enter_x(side, room_width()), ObjStriker::enter_y(room_height()));
     set_timer(0, rng().range(kMinInterval, kMaxInterval));

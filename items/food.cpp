@@ -71,11 +71,6 @@ void ObjFood::describe(eng::Fields& f) const {
     f.num("points", points());
 }
 
-double clock_band_interval(eng::Random& rng, double time, double above60, double above30, double otherwise) {
-    double base = time > 60 && time <= 90 ? above60 : time > 30 && time <= 60 ? above30 : otherwise;
-    return base + rng.range(0, 10);
-}
-
 eng::Instance* drop_food(GameObject& spawner) {
     // six equal slots: three two-point, two three-point, one four-point
     const eng::Kind* pick[6] = {eng::kind_of<ObjFoodTwo>(),   eng::kind_of<ObjFoodTwo>(),
@@ -98,7 +93,7 @@ void ObjFruitController::create() {
 void ObjFruitController::alarm(int n) {
     if (n != 0) return;
     drop_food(*this);
-    set_timer(0, clock_band_interval(rng(), G().time, 15, 10, 5));
+    set_timer(0, kFoodBands.next(rng(), G().time));
 }
 
 void ObjFruitController::describe(eng::Fields& f) const {

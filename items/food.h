@@ -1,5 +1,6 @@
 // Falling food: the family objFruit, its three kinds, and the spawner that drops them.
 #pragma once
+#include "core/clock.h"
 #include "core/object.h"
 
 namespace grimbeak {
@@ -52,8 +53,9 @@ public:
     void describe(eng::Fields& f) const override;
 };
 
-// The clock bands: the next interval by the match clock, from three band bases; each random part is [0, 10).
-double clock_band_interval(eng::Random& rng, double time, double above60, double above30, double otherwise);
+// The food's clock bands: one dish every 15, 10 or 5 steps plus a uniform real in [0, 10), by the
+// match clock; the food spawner and the Food Frenzy's extra spawners share them.
+inline constexpr ClockBands kFoodBands{{15, 10}, {10, 10}, {5, 10}};
 // Drops one food as the spawner does: a 3 : 2 : 1 pick of the three kinds across the room's width.
 eng::Instance* drop_food(GameObject& spawner);
 

@@ -11,8 +11,6 @@ namespace grimbeak {
 
 namespace {
 const eng::Color kCatchColour = eng::c_green;
-// the level food spawner's clock bands: 15, 10 or 5 steps plus up to 10 more
-constexpr double kBandAbove60 = 15, kBandAbove30 = 10, kBandOtherwise = 5;
 }  // namespace
 
 void ObjFoodFrenzy::create() { vspeed = rng().range(kMinSpeed, kMaxSpeed); }
@@ -44,7 +42,7 @@ void ObjTempFood::alarm(int n) {
                 return;
             }
             objNext = drop_food(*this)->kind;
-            set_timer(0, clock_band_interval(rng(), G().time, kBandAbove60, kBandAbove30, kBandOtherwise));
+            set_timer(0, kFoodBands.next(rng(), G().time));
             break;
         case 1: instance_destroy(); break;
         case 2:

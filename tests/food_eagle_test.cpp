@@ -25,7 +25,7 @@ TEST(ClockBands, BoundsFallInTheirBands) {
                    Case{0, 5, 15}, Case{-1, 5, 15}, Case{100, 5, 15}}) {
         double lo = 1e9, hi = -1e9;
         for (int i = 0; i < 2000; ++i) {
-            double v = clock_band_interval(rng, c.time, 15, 10, 5);
+            double v = kFoodBands.next(rng, c.time);
             lo = std::min(lo, v);
             hi = std::max(hi, v);
         }

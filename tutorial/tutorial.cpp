@@ -19,21 +19,8 @@ constexpr eng::Color kSky{120, 190, 240};
 // the bare falling item that the chicken's nearest-item lookup always finds, far away
 constexpr double kDecoyX = -100, kDecoyY = -100;
 
-// The turf's walking line comes from its art: move the piece so that its top edge in the
-// chicken's column lies on the walking line.
-void settle_ground(eng::Engine& e) {
-    for (ObjGround* gr : e.all<ObjGround>()) {
-        const eng::Sprite* s = gr->sprite_index;
-        if (!s) continue;
-        const eng::Mask& m = s->mask(0);
-        const int col = int(kStartX - gr->x + s->origin_x);
-        for (int row = 0; row < m.h; ++row)
-            if (m.at(col, row)) {
-                gr->y = kWalkingLine - (row - s->origin_y);
-                break;
-            }
-    }
-}
+// The turf's walking line lies under the chicken, who starts mid-field.
+void settle_ground(eng::Engine& e) { settle_grounds(e, kStartX, kWalkingLine); }
 }  // namespace
 
 void register_tutorial_kinds(eng::Registry& r) {
@@ -49,11 +36,7 @@ void add_tutorial_rooms(eng::Engine& e) {
     r.height = kLevelRoomHeight;
     r.clear_color = kSky;
     r.backdrops.push_back({.sprite = kBackdrop});
-    r.instances.push_back({.kind = "objGround", .x = 0, .y = kGroundY, .sprite = kGround});
-    // the unseen walls at both sides, as in the levels
-    const double wall_top = kLevelRoomHeight - ObjWall::kHeight + 200.0;
-    r.instances.push_back({.kind = "objWall", .x = -ObjWall::kThickness, .y = wall_top});
-    r.instances.push_back({.kind = "objWall", .x = kLevelRoomWidth, .y = wall_top});
+    lay_ground(r, kGround, kGroundY);  // with the unseen walls at both sides, as in the levels
     r.instances.push_back({.kind = "objFruit", .x = kDecoyX, .y = kDecoyY});
     r.instances.push_back({.kind = "objPlayer", .x = kStartX, .y = kWalkingLine});
     r.instances.push_back({.kind = "objTutorial"});

@@ -1,0 +1,28 @@
+#include "core/solid.h"
+
+#include "core/levels.h"
+
+namespace grimbeak {
+
+void lay_ground(eng::RoomDef& r, const std::string& ground_sprite, double ground_y) {
+    r.instances.push_back({.kind = "objGround", .x = 0, .y = ground_y, .sprite = ground_sprite});
+    const double wall_top = kLevelRoomHeight - ObjWall::kHeight + 200.0;
+    r.instances.push_back({.kind = "objWall", .x = -ObjWall::kThickness, .y = wall_top});
+    r.instances.push_back({.kind = "objWall", .x = kLevelRoomWidth, .y = wall_top});
+}
+
+void settle_grounds(eng::Engine& e, double column_x, double walking_y) {
+    for (ObjGround* gr : e.all<ObjGround>()) {
+        const eng::Sprite* s = gr->sprite_index;
+        if (!s) continue;
+        const eng::Mask& m = s->mask(0);
+        const int col = int(column_x - gr->x + s->origin_x);
+        for (int row = 0; row < m.h; ++row)
+            if (m.at(col, row)) {
+                gr->y = walking_y - (row - s->origin_y);
+                break;
+            }
+    }
+}
+
+}  // namespace grimbeak
