@@ -35,6 +35,22 @@ void GameTest::run(int steps) {
     }
 }
 
+void GameTest::to_match_start(const char* room, uint64_t seed) {
+    if (started) {
+        e.goto_room(room);
+        e.step();
+    } else {
+        start(room, seed);
+        started = true;
+    }
+    ASSERT_GT(run_until([&] { return e.exists(eng::Registry::get().find("objDrawer")); }), 0) << room;
+}
+
+void GameTest::clear_food() {
+    for (const char* k : {"objFruitController", "objFruit", "objPowerUps"})
+        if (const eng::Kind* kind = eng::Registry::get().find(k)) e.destroy_all(kind);
+}
+
 std::vector<std::string> GameTest::texts() const {
     std::vector<std::string> v;
     for (const auto& op : canvas.ops)

@@ -16,6 +16,7 @@ struct GameTest : ::testing::Test {
     grimbeak::Globals g;
     eng::Engine e;
     eng::RecordingCanvas canvas;
+    bool started = false;  // a room has been entered already
 
     static void SetUpTestSuite() { load_game(); }
     void SetUp() override;
@@ -29,6 +30,11 @@ struct GameTest : ::testing::Test {
         }
         return -1;
     }
+    // Plays a level room to the start of the match (the clock exists). A later call plays another
+    // room afresh, through a room change on the same engine.
+    void to_match_start(const char* room, uint64_t seed = 1);
+    // No food and no power-ups for the rest of the test.
+    void clear_food();
     // Texts drawn in the last step.
     std::vector<std::string> texts() const;
 };

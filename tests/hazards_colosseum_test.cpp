@@ -26,7 +26,6 @@ namespace {
 struct LionLevel : gt::GameTest {
     ObjPlayer* p = nullptr;
     ObjLion* lion = nullptr;
-    bool started = false;
 
     void SetUp() override {
         gt::GameTest::SetUp();
@@ -41,18 +40,10 @@ struct LionLevel : gt::GameTest {
     // The lion level up to the start of the match, when the walk-on brings the clock and the act
     // generator; no food or power-ups fall. A second call plays the room afresh.
     void begin(uint64_t seed = 1) {
-        if (started) {
-            e.goto_room("rmLion");
-            e.step();
-        } else {
-            start("rmLion", seed);
-            started = true;
-        }
-        ASSERT_GT(run_until([&] { return e.exists<ObjDrawer>(); }), 0);
+        to_match_start("rmLion", seed);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(e.exists<ObjRomeGen>());
-        e.destroy_all<ObjFruitController>();
-        e.destroy_all<ObjFruit>();
-        if (const eng::Kind* k = eng::Registry::get().find("objPowerUps")) e.destroy_all(k);
+        clear_food();
         e.input().set_tilt(0);
         p = e.first<ObjPlayer>();
         lion = e.first<ObjLion>();

@@ -26,7 +26,6 @@ struct OutbackStadium : gt::GameTest {
     ObjPlayer* p = nullptr;
     Opponent* o = nullptr;
     struct { int boomer = -1, striker = -1, stampede = -1; double targ_x = -1; int spawned = -1; } had{};
-    bool started = false;
 
     void SetUp() override {
         gt::GameTest::SetUp();
@@ -43,14 +42,8 @@ struct OutbackStadium : gt::GameTest {
     // The level played up to the start of the match, when the walk-on creates the clock and the
     // hazard generators; then no food or power-ups fall and the generators are noted and removed.
     void begin(const char* room, uint64_t seed = 1) {
-        if (started) {
-            e.goto_room(room);
-            e.step();
-        } else {
-            start(room, seed);
-            started = true;
-        }
-        ASSERT_GT(run_until([&] { return e.exists<ObjDrawer>(); }), 0);
+        to_match_start(room, seed);
+        if (HasFatalFailure()) return;
         if (auto* b = e.first<ObjBoomerGen>()) had.boomer = b->timer(0);
         if (auto* s = e.first<ObjStrikerController>()) had.striker = s->timer(0);
         if (auto* s = e.first<ObjStampedeGen>()) {
@@ -58,9 +51,7 @@ struct OutbackStadium : gt::GameTest {
             had.targ_x = s->targ_x;
             had.spawned = s->spawned;
         }
-        e.destroy_all<ObjFruitController>();
-        e.destroy_all<ObjFruit>();
-        if (const eng::Kind* k = eng::Registry::get().find("objPowerUps")) e.destroy_all(k);
+        clear_food();
         e.destroy_all<ObjBoomerGen>();
         e.destroy_all<ObjStrikerController>();
         e.destroy_all<ObjStampedeGen>();

@@ -23,7 +23,6 @@ namespace {
 struct PalaceBamboo : gt::GameTest {
     ObjPlayer* p = nullptr;
     Opponent* o = nullptr;
-    bool started = false;
 
     void SetUp() override {
         gt::GameTest::SetUp();
@@ -37,17 +36,9 @@ struct PalaceBamboo : gt::GameTest {
     // The level played up to the start of the match, when the walk-on creates the clock and the
     // hazard generators; no food or power-ups fall. A second call plays the room afresh.
     void begin(const char* room, uint64_t seed = 1) {
-        if (started) {
-            e.goto_room(room);
-            e.step();
-        } else {
-            start(room, seed);
-            started = true;
-        }
-        ASSERT_GT(run_until([&] { return e.exists<ObjDrawer>(); }), 0);
-        e.destroy_all<ObjFruitController>();
-        e.destroy_all<ObjFruit>();
-        if (const eng::Kind* k = eng::Registry::get().find("objPowerUps")) e.destroy_all(k);
+        to_match_start(room, seed);
+        if (HasFatalFailure()) return;
+        clear_food();
         e.input().set_tilt(0);
         p = e.first<ObjPlayer>();
         o = e.first<Opponent>();

@@ -30,7 +30,6 @@ struct ShoreDesertJungle : gt::GameTest {
     ObjPlayer* p = nullptr;
     Opponent* o = nullptr;
     long match_start = 0;
-    bool started = false;
 
     void SetUp() override {
         gt::GameTest::SetUp();
@@ -48,18 +47,10 @@ struct ShoreDesertJungle : gt::GameTest {
     // hazard generators; no food or power-ups fall.
     // A second call plays the room afresh.
     void begin(const char* room, uint64_t seed = 1) {
-        if (started) {
-            e.goto_room(room);
-            e.step();
-        } else {
-            start(room, seed);
-            started = true;
-        }
-        ASSERT_GT(run_until([&] { return e.exists<ObjDrawer>(); }), 0);
+        to_match_start(room, seed);
+        if (HasFatalFailure()) return;
         match_start = e.step_count();
-        e.destroy_all<ObjFruitController>();
-        e.destroy_all<ObjFruit>();
-        if (const eng::Kind* k = eng::Registry::get().find("objPowerUps")) e.destroy_all(k);
+        clear_food();
         e.input().set_tilt(0);
         p = e.first<ObjPlayer>();
         o = e.first<Opponent>();
