@@ -234,10 +234,12 @@ int run_main(int argc, char** argv) {
         return 1;
     }
     if (!o.sprite_sheet.empty()) {
-        if (!eng::sdl::sprite_sheet(o.sprite_sheet, game_fonts(), err)) {
+        std::vector<std::string> pages;
+        if (!eng::sdl::sprite_sheet(o.sprite_sheet, game_fonts(), err, &pages)) {
             std::fprintf(stderr, "grimbeak: %s\n", err.c_str());
             return 1;
         }
+        for (const auto& p : pages) std::printf("wrote %s\n", p.c_str());
         return 0;
     }
     register_kinds();

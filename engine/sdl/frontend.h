@@ -42,8 +42,12 @@ public:
     virtual bool save_png(const std::string& path, std::string& error) = 0;  // the last drawn frame
 };
 
-// Every sprite and frame of the store on one labelled sheet.
-bool sprite_sheet(const std::string& path, const std::vector<FontSpec>& fonts, std::string& error);
+// Every sprite and frame of the store on labelled sheets: `path` and, when the art needs more room than
+// one page of at most kSheetPageMaxHeight pixels, `path` with "-2", "-3"... before the extension.
+// `written` (if given) receives the files in page order.
+inline constexpr int kSheetPageMaxHeight = 8192;
+bool sprite_sheet(const std::string& path, const std::vector<FontSpec>& fonts, std::string& error,
+                  std::vector<std::string>* written = nullptr);
 
 struct Sound {
     int rate = 44100;

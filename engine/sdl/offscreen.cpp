@@ -6,6 +6,7 @@
 #include "engine/sdl/fonts.h"
 #include "engine/sdl/frontend.h"
 #include "engine/sdl/sdl_canvas.h"
+#include "engine/sheet_layout.h"
 #include "engine/sprite.h"
 
 namespace eng::sdl {
@@ -65,7 +66,8 @@ std::unique_ptr<Offscreen> Offscreen::make(int display_w, int display_h, const s
     return make_software(display_w, display_h, fonts, error);
 }
 
-bool sprite_sheet(const std::string& path, const std::vector<FontSpec>& fonts, std::string& error) {
+bool sprite_sheet(const std::string& path, const std::vector<FontSpec>& fonts, std::string& error,
+                  std::vector<std::string>* written) {
     auto& store = SpriteStore::get();
     std::vector<FontSpec> specs = fonts;
     FontSpec label{"__sheet_label", "DejaVu Sans", 12};
@@ -77,67 +79,66 @@ bool sprite_sheet(const std::string& path, const std::vector<FontSpec>& fonts, s
         if (lf) TTF_SizeUTF8(lf, s.c_str(), &w, &h);
         return w;
     };
-    struct Cell { const Sprite* s; int frame; std::string label; int x, y, w, h; };
+    struct Cell { const Sprite* s; int frame; std::string label; };
     std::vector<Cell> cells;
-    const int pad = 10, label_h = 18, sheet_w_min = 2 * 1200 + 3 * pad;
-    int widest = 0;
+    std::vector<SheetBox> boxes;
+    const int pad = 10, label_h = 18, sheet_w = 2 * 1200 + 3 * pad;
     // sprites first, backdrops after them; each group by name, so that frames sit together
     std::vector<std::string> names = store.names();
     std::stable_partition(names.begin(), names.end(), [&](const std::string& n) { return !store.find(n)->is_background; });
     for (const auto& n : names) {
         const Sprite* s = store.find(n);
-        widest = std::max(widest, s->width);
         for (int f = 0; f < std::max(1, int(s->files.size())); ++f) {
             std::string l = s->files.size() > 1 ? n + " [" + std::to_string(f) + "]" : n;
-            cells.push_back({s, f, l, 0, 0, std::max(s->width, label_w(l)), s->height + label_h});
+            boxes.push_back({std::max(s->width, label_w(l)), s->height + label_h});
+            cells.push_back({s, f, l});
         }
     }
-    int sheet_w = std::max(sheet_w_min, widest + 2 * pad);
-    int x = pad, y = pad, row_h = 0;
-    for (auto& c : cells) {
-        if (x + c.w + pad > sheet_w && x > pad) {
-            x = pad;
-            y += row_h + pad;
-            row_h = 0;
+    // the art outgrew one surface long ago: it goes on as many pages as it needs
+    const SheetLayout layout = layout_sheet(boxes, sheet_w, kSheetPageMaxHeight, pad);
+    const int pages = std::max(1, int(layout.page_h.size()));
+    if (written) written->clear();
+    size_t next = 0;
+    for (int page = 0; page < pages; ++page) {
+        const int page_h = layout.page_h.empty() ? 64 : std::max(64, layout.page_h[size_t(page)]);
+        auto off = make_software(layout.page_w, page_h, specs, error);
+        if (!off) return false;
+        SdlCanvas& cv = off->sdl_canvas();
+        View v;
+        v.w = layout.page_w;
+        v.h = page_h;
+        cv.begin(v, Color{96, 100, 108});
+        SDL_Renderer* r = off->renderer();
+        for (; next < cells.size() && layout.places[next].page == page; ++next) {
+            const Cell& c = cells[next];
+            const int cx0 = layout.places[next].x, cy0 = layout.places[next].y;
+            // a checker behind the frame shows its extent and its transparency
+            const int q = 8;
+            for (int cy = 0; cy < c.s->height; cy += q)
+                for (int cx = 0; cx < c.s->width; cx += q) {
+                    bool dark = ((cx / q) + (cy / q)) % 2 != 0;
+                    SDL_SetRenderDrawColor(r, dark ? 150 : 185, dark ? 150 : 185, dark ? 156 : 191, 255);
+                    SDL_Rect sq{cx0 + cx, cy0 + cy, std::min(q, c.s->width - cx), std::min(q, c.s->height - cy)};
+                    SDL_RenderFillRect(r, &sq);
+                }
+            cv.sprite(*c.s, c.frame, cx0 + c.s->origin_x, cy0 + c.s->origin_y, 1, 1, 0, c_white, 1);
+            // the origin
+            cv.set_color(Color{255, 0, 255});
+            cv.set_alpha(1);
+            cv.line(cx0 + c.s->origin_x - 4, cy0 + c.s->origin_y, cx0 + c.s->origin_x + 4, cy0 + c.s->origin_y, 1);
+            cv.line(cx0 + c.s->origin_x, cy0 + c.s->origin_y - 4, cx0 + c.s->origin_x, cy0 + c.s->origin_y + 4, 1);
+            cv.set_color(c_white);
+            cv.set_font(label.name);
+            cv.set_halign(HAlign::Left);
+            cv.set_valign(VAlign::Top);
+            cv.text(cx0, cy0 + c.s->height + 2, c.label, 1, 1, 0, -1, -1);
         }
-        c.x = x;
-        c.y = y;
-        x += c.w + pad;
-        row_h = std::max(row_h, c.h);
+        cv.end();
+        const std::string file = sheet_page_path(path, page);
+        if (!off->save_png(file, error)) return false;
+        if (written) written->push_back(file);
     }
-    int sheet_h = std::max(64, y + row_h + pad);
-    auto off = make_software(sheet_w, sheet_h, specs, error);
-    if (!off) return false;
-    SdlCanvas& cv = off->sdl_canvas();
-    View v;
-    v.w = sheet_w;
-    v.h = sheet_h;
-    cv.begin(v, Color{96, 100, 108});
-    SDL_Renderer* r = off->renderer();
-    for (const auto& c : cells) {
-        // a checker behind the frame shows its extent and its transparency
-        const int q = 8;
-        for (int cy = 0; cy < c.s->height; cy += q)
-            for (int cx = 0; cx < c.s->width; cx += q) {
-                bool dark = ((cx / q) + (cy / q)) % 2 != 0;
-                SDL_SetRenderDrawColor(r, dark ? 150 : 185, dark ? 150 : 185, dark ? 156 : 191, 255);
-                SDL_Rect sq{c.x + cx, c.y + cy, std::min(q, c.s->width - cx), std::min(q, c.s->height - cy)};
-                SDL_RenderFillRect(r, &sq);
-            }
-        cv.sprite(*c.s, c.frame, c.x + c.s->origin_x, c.y + c.s->origin_y, 1, 1, 0, c_white, 1);
-        // the origin
-        cv.set_color(Color{255, 0, 255});
-        cv.set_alpha(1);
-        cv.line(c.x + c.s->origin_x - 4, c.y + c.s->origin_y, c.x + c.s->origin_x + 4, c.y + c.s->origin_y, 1);
-        cv.line(c.x + c.s->origin_x, c.y + c.s->origin_y - 4, c.x + c.s->origin_x, c.y + c.s->origin_y + 4, 1);
-        cv.set_color(c_white);
-        cv.set_font(label.name);
-        cv.set_halign(HAlign::Left);
-        cv.set_valign(VAlign::Top);
-        cv.text(c.x, c.y + c.s->height + 2, c.label, 1, 1, 0, -1, -1);
-    }
-    cv.end();
-    return off->save_png(path, error);
+    return true;
 }
 
 }  // namespace eng::sdl
