@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/back.h"
 #include "core/clock.h"
@@ -194,8 +195,19 @@ bool check_art(std::string& error) {
     return true;
 }
 
+#ifndef GRIMBEAK_ASSETS_FROM_BIN
+#define GRIMBEAK_ASSETS_FROM_BIN "../share/grimbeak"
+#endif
+
 std::string default_asset_dir() {
     if (const char* env = std::getenv("GRIMBEAK_ASSETS"); env && *env) return env;
+    // an installed game keeps its art in share/grimbeak beside the bin/ folder it runs from
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed = (exe.parent_path() / GRIMBEAK_ASSETS_FROM_BIN).lexically_normal();
+        if (std::filesystem::is_directory(installed / "sprites", ec)) return installed.string();
+    }
     return GRIMBEAK_ASSET_DIR;
 }
 

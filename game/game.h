@@ -15,7 +15,8 @@ void setup_engine(eng::Engine& e, Globals& g);
 bool load_assets(const std::string& asset_dir, std::string& error);
 // Checks that every sprite the game refers to is in the manifests; false naming the first missing.
 bool check_art(std::string& error);
-// The asset folder: $GRIMBEAK_ASSETS, else the one beside the executable's source tree.
+// The asset folder: $GRIMBEAK_ASSETS, else an installed game's share/grimbeak next to its bin/, else the
+// source tree's assets/ the executable was built from.
 std::string default_asset_dir();
 // The first room of a normal start.
 const char* first_room();
