@@ -76,7 +76,7 @@ install(FILES "${_man}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 add_custom_target(grimbeak_package_files ALL DEPENDS ${_grimbeak_pkg_files})
 
 install(TARGETS grimbeak RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(DIRECTORY assets/sprites DESTINATION "${CMAKE_INSTALL_DATADIR}/grimbeak")
+install(DIRECTORY assets/sprites assets/icon DESTINATION "${CMAKE_INSTALL_DATADIR}/grimbeak")
 
 # the validators and a staged install run from elsewhere
 find_program(GRIMBEAK_DESKTOP_FILE_VALIDATE desktop-file-validate)

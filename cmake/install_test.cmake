@@ -23,6 +23,7 @@ endif()
 
 foreach(f bin/grimbeak
           share/grimbeak/sprites/chicken/manifest.txt
+          share/grimbeak/icon/grimbeak.svg
           share/grimbeak/screenshots/match.png
           share/grimbeak/screenshots/scales.png
           share/grimbeak/screenshots/levels.png

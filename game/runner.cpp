@@ -267,6 +267,7 @@ int run_main(int argc, char** argv) {
     w.height = o.display_h;
     w.fullscreen = o.fullscreen;
     w.fonts = game_fonts();
+    w.icon_svg = assets + "/icon/grimbeak.svg";
     if (o.steps >= 0) w.max_steps = o.steps;
     for (const auto& [st, file] : o.screenshots) {
         w.max_steps = st + 1;

@@ -68,6 +68,7 @@ struct WindowOptions {
                                           // builds, and in any build that starts with it on
     long max_steps = -1;                  // stop after this many steps (for tests under Xvfb)
     std::string screenshot_path;          // with max_steps: save the last frame here
+    std::string icon_svg;                 // the window's icon; none when empty or unreadable
 };
 
 // Opens the window and runs the started engine at a fixed 30 steps per second until the game

@@ -309,6 +309,18 @@ int run_window(Engine& e, const WindowOptions& opt) {
         SDL_QuitSubSystem(SDL_INIT_SENSOR | SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO);
         return 1;
     }
+    if (!opt.icon_svg.empty()) {
+        // the task bar's picture of the window, for desktops that do not take it from the desktop entry
+        SDL_RWops* rw = SDL_RWFromFile(opt.icon_svg.c_str(), "rb");
+        SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, 64, 64) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        if (icon) {
+            SDL_SetWindowIcon(win, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            debug_log("no window icon from " + opt.icon_svg + ": " + SDL_GetError());
+        }
+    }
     SDL_Renderer* ren =
         SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
