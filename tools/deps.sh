@@ -7,7 +7,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-comic-neue fonts-leckerli-one fonts-dosis fonts-dejavu-core fontconfig
   xvfb xauth
-  desktop-file-utils appstream dpkg-dev
+  # the Debian package and its validators
+  desktop-file-utils appstream dpkg-dev file
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

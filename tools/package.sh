@@ -8,5 +8,6 @@ cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIMBEAK_BENCH
 ninja -C build-package grimbeak grimbeak_package_files
 (cd build-package && cpack -G DEB -B "$PWD/cpack" >/dev/null)
 deb=$(ls -t build-package/cpack/grimbeak_*.deb | head -n 1)
+rm -f grimbeak_*.deb  # an older package left here would be installed alongside by ./grimbeak_*.deb
 cp "$deb" .
 echo "built $(basename "$deb")"
