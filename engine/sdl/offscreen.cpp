@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/sdl/fonts.h"
 #include "engine/sdl/frontend.h"
@@ -68,6 +69,13 @@ std::unique_ptr<Offscreen> Offscreen::make(int display_w, int display_h, const s
 
 bool sprite_sheet(const std::string& path, const std::vector<FontSpec>& fonts, std::string& error,
                   std::vector<std::string>* written) {
+    // rendering the art takes seconds: a folder that is not there is reported before that
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+        error = "cannot write " + path + ": there is no folder " + folder.string();
+        return false;
+    }
     auto& store = SpriteStore::get();
     std::vector<FontSpec> specs = fonts;
     FontSpec label{"__sheet_label", "DejaVu Sans", 12};
