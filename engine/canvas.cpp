@@ -41,10 +41,12 @@ void RecordingCanvas::rect(double x1, double y1, double x2, double y2, bool outl
     ops.push_back(op);
 }
 
-void RecordingCanvas::line(double x1, double y1, double x2, double y2, double) {
+void RecordingCanvas::line(double x1, double y1, double x2, double y2, double width) {
     ++count;
     if (!keep) return;
-    ops.push_back(Op{Op::Line, "", x1, y1, x2, y2, 1, 1, 0, 0, state.color, state.alpha, state.font});
+    Op op{Op::Line, "", x1, y1, x2, y2, 1, 1, 0, 0, state.color, state.alpha, state.font};
+    op.width = width;
+    ops.push_back(op);
 }
 
 void RecordingCanvas::circle(double x, double y, double r, bool outline) {

@@ -69,6 +69,7 @@ public:
         double alpha = 1;
         std::string font;
         bool outline = false;
+        double width = 1;  // a line's width in room pixels
     };
     bool keep = true;  // false: count only
     std::vector<Op> ops;

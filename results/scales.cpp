@@ -6,6 +6,7 @@
 
 #include "core/levels.h"
 #include "draw/outline.h"
+#include "draw/tap_hint.h"
 #include "engine/ini.h"
 #include "engine/log.h"
 #include "menus/save.h"
@@ -37,8 +38,10 @@ const std::array<WeighPicture, 11> kWeighPictures{{
 
 std::string kg(double v) { return eng::format_real(v) + " kg"; }
 
-void draw_picture(eng::Canvas& c, double id, double px, double py) {
-    if (const eng::SpriteRef* s = weigh_picture(id)) c.sprite(*s->get(), 0, px, py);
+constexpr eng::Color kOutline{43, 29, 22};  // the art's outline colour
+
+void draw_picture(eng::Canvas& c, double id, WeighPose pose, double px, double py) {
+    if (const eng::SpriteRef* s = weigh_picture(id)) c.sprite(*s->get(), int(pose), px, py);
 }
 }  // namespace
 
@@ -46,6 +49,12 @@ const eng::SpriteRef* weigh_picture(double id) {
     for (const WeighPicture& w : kWeighPictures)
         if (w.id == id) return &w.sprite;
     return nullptr;
+}
+
+WeighPoses weigh_poses(double player_score, double cpu_score) {
+    if (player_score == cpu_score) return {WeighPose::Cheer, WeighPose::Cheer};
+    if (player_score > cpu_score) return {WeighPose::Cheer, WeighPose::Sulk};
+    return {WeighPose::Sulk, WeighPose::Cheer};
 }
 
 // ---------------------------------------------------------------- the scale
@@ -94,14 +103,22 @@ void ObjScaleBar::draw(eng::Canvas& c) {
 
     c.sprite(*sprScaleBasket, 0, basket1_x, basket1_y);
     c.sprite(*sprScaleBasket, 0, basket2_x, basket2_y);
-    // the ropes, in the black the title left
-    c.line(basket1_x - kRopeSpread, basket1_y, left_x, left_y - kRopeTop);
-    c.line(basket1_x + kRopeSpread, basket1_y, left_x, left_y - kRopeTop);
-    c.line(basket2_x - kRopeSpread, basket2_y, right_x, right_y - kRopeTop);
-    c.line(basket2_x + kRopeSpread, basket2_y, right_x, right_y - kRopeTop);
+    // the ropes, drawn like the art's outlines
+    c.set_color(kOutline);
+    c.line(basket1_x - kRopeSpread, basket1_y, left_x, left_y - kRopeTop, kRopeWidth);
+    c.line(basket1_x + kRopeSpread, basket1_y, left_x, left_y - kRopeTop, kRopeWidth);
+    c.line(basket2_x - kRopeSpread, basket2_y, right_x, right_y - kRopeTop, kRopeWidth);
+    c.line(basket2_x + kRopeSpread, basket2_y, right_x, right_y - kRopeTop, kRopeWidth);
+    c.set_color(eng::c_black);
 
-    draw_picture(c, G().leftDraw, basket1_x, basket1_y + kPictureDrop);
-    draw_picture(c, G().rightDraw, basket2_x, basket2_y + kPictureDrop);
+    // the contestants wait while the counters run and show the verdict once they stop
+    const ObjScaleOver* over = first<ObjScaleOver>();
+    const WeighPoses poses = over ? weigh_poses(G().player_score, G().cpu_score)
+                                  : WeighPoses{WeighPose::Waiting, WeighPose::Waiting};
+    draw_picture(c, G().leftDraw, poses.chicken, basket1_x, basket1_y + kPictureDrop);
+    draw_picture(c, G().rightDraw, poses.opponent, basket2_x, basket2_y + kPictureDrop);
+    if (over && over->can_exit == 1)
+        draw_tap_hint(c, room_width() - kTapInset, room_height() - kTapInset, engine().step_count());
 }
 
 void ObjScaleBar::describe(eng::Fields& f) const {

@@ -8,6 +8,15 @@ namespace grimbeak {
 // The sprite of a weigh-in picture id (leftDraw, rightDraw); null for an unknown id.
 const eng::SpriteRef* weigh_picture(double id);
 
+// The frames of every weigh-in picture: waiting while the counters run, then the verdict's.
+enum class WeighPose { Waiting = 0, Cheer = 1, Sulk = 2 };
+struct WeighPoses {
+    WeighPose chicken, opponent;
+};
+// Once the counters have stopped the heavier side cheers and the other sulks; a tie both cheer.
+// The true scores decide, as the verdict does, though both show as 1 kg when 0 or less.
+WeighPoses weigh_poses(double player_score, double cpu_score);
+
 class ObjScaleBar : public GameObject {
 public:
     static constexpr double kWobblePerStep = 0.01, kWobbleWrap = 360;
@@ -20,6 +29,8 @@ public:
     static constexpr double kPictureDrop = 15;     // the contestant sits this far below the basket's origin
     static constexpr double kWeightsAboveBottom = 90;
     static constexpr double kTitleY = -10, kTitleScale = 2;
+    static constexpr double kRopeWidth = 3;
+    static constexpr double kTapInset = 80;        // the tap hand sits this far inside the bottom-right corner
 
     double targetL = 1, targetR = 1;
     double currentL = 1, currentR = 1;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "draw/outline.h"
+#include "draw/tap_hint.h"
 #include "engine/ini.h"
 #include "engine/log.h"
 #include "story/flash.h"
@@ -219,6 +220,8 @@ void ObjGrimbeakFace::draw(eng::Canvas& c) {
     c.set_alpha(std::clamp(alph, 0.0, 1.0));
     draw_outline1(c, "To be continued...", room_width() / 2.0, kCaptionY);
     c.set_alpha(1);
+    const eng::View& v = engine().view();  // a touch leaves from the face's first step
+    draw_tap_hint(c, v.x + v.w - kTapInset, v.y + v.h - kTapInset, engine().step_count());
 }
 
 void ObjGrimbeakFace::describe(eng::Fields& f) const { f.num("alph", alph); }

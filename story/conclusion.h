@@ -123,6 +123,7 @@ public:
     static constexpr double kCaptionY = 290;
     static constexpr double kRate = 0.01;
     static constexpr double kLeaveAlpha = 1.1;  // the caption is fully shown after 200 steps, gone at 210
+    static constexpr double kTapInset = 80;      // the tap hand sits this far inside the view's bottom-right corner
 
     double alph = -1, alph_rate = kRate;
 

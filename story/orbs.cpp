@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "draw/outline.h"
+#include "draw/tap_hint.h"
 #include "engine/ini.h"
 #include "engine/log.h"
 #include "story/flash.h"
@@ -31,6 +33,8 @@ constexpr int kBurstFireworks = 3;
 constexpr double kLastLevel = 10;
 // the trail's opacities, oldest first, then the orb itself
 constexpr double kTrailAlpha3 = 0.25, kTrailAlpha2 = 0.5, kTrailAlpha1 = 0.75;
+// the glow around the won orb: rings of its colour, widest and faintest first
+constexpr std::array<std::pair<double, double>, 3> kGlow{{{46, 0.12}, {38, 0.18}, {32, 0.26}}};
 }  // namespace
 
 eng::Color orb_color(double level_num) {
@@ -58,10 +62,25 @@ void ObjChickenOrb::draw(eng::Canvas& c) {
     c.set_alpha(1);
     draw_self(c);
     if (exists<ObjOrb>()) return;
+    const long now = engine().step_count();
+    const double ox = won_orb_x(), oy = won_orb_y(now);
+    c.set_color(orb_color(G().level_num));
+    for (const auto& [r, a] : kGlow) {
+        c.set_alpha(a);
+        c.circle(ox, oy, r);
+    }
+    c.set_alpha(1);
+    const int frames = sprOrb.get()->frames(), f = int(std::floor(G().level_num)) - 1;  // the level's frame, as the orb had
+    c.sprite(*sprOrb, ((f % frames) + frames) % frames, ox, oy);
     c.set_font("fntTimer");
     c.set_halign(eng::HAlign::Center);
     c.set_valign(eng::VAlign::Top);
     draw_outline_transformed1(c, "You got an orb!", room_width() / 2.0, kCaptionY, kCaptionScale);
+    draw_tap_hint(c, room_width() - kTapInset, room_height() - kTapInset, now);
+}
+
+double ObjChickenOrb::won_orb_y(long step) const {
+    return y - kWonOrbAbove + kWonOrbBob * std::sin(2 * std::numbers::pi * double(step) / kWonOrbBobSteps);
 }
 
 // ---------------------------------------------------------------- the orb

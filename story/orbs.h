@@ -12,10 +12,18 @@ class ObjChickenOrb : public GameObject {
 public:
     static constexpr double kVeilAlpha = 0.8;
     static constexpr double kCaptionY = 30, kCaptionScale = 1.3;
+    // once it has burst, the won orb floats beside the chicken, bobbing, in a soft glow of its colour
+    static constexpr double kWonOrbBeside = 92, kWonOrbAbove = 64;
+    static constexpr double kWonOrbBob = 6, kWonOrbBobSteps = 45;
+    static constexpr double kTapInset = 80;  // the tap hand sits this far inside the bottom-right corner
 
     void create() override;
     void touch_release(double tx, double ty) override;
     void draw(eng::Canvas& c) override;
+
+    // Where the won orb floats at a given step, once the spiral is over.
+    double won_orb_x() const { return x + kWonOrbBeside; }
+    double won_orb_y(long step) const;
 };
 
 class ObjOrb : public GameObject {

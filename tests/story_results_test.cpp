@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "core/levels.h"
 #include "engine/ini.h"
@@ -333,7 +334,8 @@ TEST_F(WeighIn, DrawsEachContestantsPictureInItsBasket) {
         if (op.kind == eng::RecordingCanvas::Op::Sprite) drawn[op.name] = &op;
         if (op.kind == eng::RecordingCanvas::Op::Line) {
             ++ropes;
-            EXPECT_EQ(op.color, eng::c_black);
+            EXPECT_EQ(op.color, (eng::Color{43, 29, 22}));  // drawn like the art's outlines
+            EXPECT_EQ(op.width, 3);
         }
     }
     EXPECT_EQ(ropes, 4);
@@ -343,6 +345,75 @@ TEST_F(WeighIn, DrawsEachContestantsPictureInItsBasket) {
     EXPECT_DOUBLE_EQ(drawn["sprWeighPanda"]->x, bar()->basket2_x);
     for (const Level& l : levels()) EXPECT_NE(weigh_picture(l.right_draw), nullptr) << l.title;
     EXPECT_EQ(weigh_picture(999), nullptr);
+}
+
+TEST_F(WeighIn, TheContestantsWaitThenTheHeavierCheersAndTheOtherSulks) {
+    struct Case { const char* what; double player, cpu; WeighPose chicken, opponent; };
+    for (Case c : {Case{"win", 30, 20, WeighPose::Cheer, WeighPose::Sulk}, Case{"loss", 12, 40, WeighPose::Sulk, WeighPose::Cheer},
+                   Case{"tie", 25, 25, WeighPose::Cheer, WeighPose::Cheer},
+                   // both show as 1 kg, yet the true scores decide, as the verdict does
+                   Case{"loss below zero", -4, 0, WeighPose::Sulk, WeighPose::Cheer},
+                   Case{"tie at zero", 0, 0, WeighPose::Cheer, WeighPose::Cheer}}) {
+        SCOPED_TRACE(c.what);
+        Game s(dir.string());
+        eng::RecordingCanvas rc;
+        s.e.set_canvas(&rc);
+        s.g.player_score = c.player;
+        s.g.cpu_score = c.cpu;
+        s.g.leftDraw = kChickenPicture;
+        s.g.rightDraw = level(3).right_draw;
+        s.enter("rmScales");
+        auto frames = [&] {
+            std::map<std::string, int> f;
+            for (const auto& op : rc.ops)
+                if (op.kind == eng::RecordingCanvas::Op::Sprite) f[op.name] = op.frame;
+            return f;
+        };
+        for (;;) {  // while the counters run, both wait
+            rc.clear();
+            s.e.step();
+            if (s.e.exists<ObjScaleOver>()) break;
+            ASSERT_EQ(frames()["sprWeighChicken"], int(WeighPose::Waiting));
+            ASSERT_EQ(frames()["sprWeighCamel"], int(WeighPose::Waiting));
+        }
+        for (int k = 0; k < 120; ++k) {  // from the step the counters stop, and for as long as the room lasts
+            EXPECT_EQ(frames()["sprWeighChicken"], int(c.chicken)) << k;
+            EXPECT_EQ(frames()["sprWeighCamel"], int(c.opponent)) << k;
+            rc.clear();
+            s.e.step();
+        }
+        s.e.set_canvas(nullptr);
+    }
+}
+
+TEST_F(WeighIn, TheTapHandShowsOnceATouchCanLeave) {
+    g.player_score = 30;
+    g.cpu_score = 20;
+    enter("rmScales");
+    auto hand = [&] {
+        for (const auto& op : canvas.ops)
+            if (op.kind == eng::RecordingCanvas::Op::Sprite && op.name == "sprTapHint") return &op;
+        return static_cast<const eng::RecordingCanvas::Op*>(nullptr);
+    };
+    ASSERT_GT(run_until([&] { return e.exists<ObjScaleOver>(); }), 0);
+    int steps = 0;
+    while (e.first<ObjScaleOver>()->can_exit != 1) {
+        EXPECT_FALSE(hand());
+        run(1);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 90);
+    ASSERT_TRUE(hand());
+    // inside the room, and it pulses
+    EXPECT_LT(hand()->x, W);
+    EXPECT_LT(hand()->y, kScalesH);
+    std::set<double> scales;
+    for (int k = 0; k < 30; ++k) {
+        run(1);
+        ASSERT_TRUE(hand());
+        scales.insert(hand()->xscale);
+    }
+    EXPECT_GT(*scales.rbegin() - *scales.begin(), 0.05);
 }
 
 TEST_F(WeighIn, SevenFireworksRiseInTheWinnersColour) {
@@ -577,6 +648,52 @@ TEST_F(Orbs, TouchesWaitForTheBurstThenLeave) {
         ASSERT_FALSE(s.e.exists<ObjOrb>());
         s.tap();
         EXPECT_EQ(s.e.room_name(), c.room);
+    }
+}
+
+// The burst takes the spiralling orb away; the won orb then floats beside the chicken, in its
+// level's frame, until the room ends, with the tap hand showing that a touch goes on.
+TEST_F(Orbs, AfterTheBurstTheWonOrbFloatsBesideTheChicken) {
+    for (int lvl : {1, 6, 10}) {
+        SCOPED_TRACE(lvl);
+        Game s(dir.string());
+        eng::RecordingCanvas rc;
+        s.e.set_canvas(&rc);
+        s.g.level_num = lvl;
+        s.enter("rmOrbs");
+        auto drawn = [&](const char* name) {
+            std::vector<eng::RecordingCanvas::Op> v;
+            for (const auto& op : rc.ops)
+                if (op.kind == eng::RecordingCanvas::Op::Sprite && op.name == name) v.push_back(op);
+            return v;
+        };
+        for (int k = 1; k <= 150; ++k) {
+            rc.clear();
+            s.e.step();
+            if (k < 150) {
+                ASSERT_TRUE(drawn("sprTapHint").empty()) << k;
+            }
+        }
+        ASSERT_FALSE(s.e.exists<ObjOrb>());
+        auto* chicken = s.e.first<ObjChickenOrb>();
+        std::set<double> heights;
+        for (int k = 0; k < 200; ++k) {
+            const auto orbs = drawn("sprOrb");
+            ASSERT_EQ(orbs.size(), 1u) << k;
+            EXPECT_EQ(orbs[0].frame, lvl - 1);
+            EXPECT_DOUBLE_EQ(orbs[0].alpha, 1);
+            // beside the chicken, about its middle, not on it
+            EXPECT_GT(orbs[0].x, chicken->x + 60);
+            EXPECT_LT(orbs[0].x, chicken->x + 130);
+            EXPECT_LT(orbs[0].y, chicken->y - 30);
+            EXPECT_GT(orbs[0].y, chicken->y - 100);
+            heights.insert(orbs[0].y);
+            EXPECT_EQ(drawn("sprTapHint").size(), 1u);
+            rc.clear();
+            s.e.step();
+        }
+        EXPECT_GT(heights.size(), 5u);  // it floats
+        s.e.set_canvas(nullptr);
     }
 }
 
