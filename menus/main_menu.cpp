@@ -10,6 +10,7 @@
 namespace grimbeak {
 
 namespace {
+const eng::SpriteRef sprMusicOff{"sprMusicOff"};
 constexpr int kArmTimer = 1;
 constexpr double kTitleY = 5;
 constexpr double kNoticeAboveBottom = 5;
@@ -138,8 +139,11 @@ void ObjMusicSwitch::touch_release_self() {
 
 void ObjMusicSwitch::draw(eng::Canvas& c) {
     if (!sprite_index) return;
+    const bool on = music_on(G());
     c.sprite(*sprite_index, frame(), x, y, image_xscale, image_yscale, image_angle, image_blend,
-             music_on(G()) ? 1.0 : kSwitchOffAlpha);
+             on ? 1.0 : kSwitchOffAlpha);
+    // off: the faded note is struck through, at full strength so it reads on a phone
+    if (!on) c.sprite(*sprMusicOff, 0, x, y, image_xscale, image_yscale, image_angle);
     c.set_alpha(1);
 }
 

@@ -475,9 +475,71 @@ TEST_F(MainMenu, TheParadeIsJoinedByEachUnlockedLevelsRunner) {
         EXPECT_LT(runners[1]->xstart, 120);
         r.run(40);
         for (auto* p : r.e.all<ObjParadeRunner>()) {
-            EXPECT_EQ(p->depth, -std::lround(p->x)) << p->kind->name();  // further right, further in front
             EXPECT_LE(std::fabs(p->x - p->xstart), p->amplitude + 1e-9);
             EXPECT_DOUBLE_EQ(p->image_xscale, 0.6);
+            EXPECT_DOUBLE_EQ(p->ystart, 320 - 30);
+            // a runner further up the hill is drawn behind; on the same line, further right is in front
+            for (auto* q : r.e.all<ObjParadeRunner>()) {
+                if (p->lane_lift() > q->lane_lift()) {
+                    EXPECT_GT(p->depth, q->depth) << p->kind->name();
+                } else if (p->lane_lift() == q->lane_lift() && p->x > q->x + 1) {
+                    EXPECT_LT(p->depth, q->depth) << p->kind->name();
+                }
+            }
+        }
+    }
+}
+
+// With every level open the opponents crowd around one spot; each must still show its face: a good
+// part of the top third of its picture (its solid pixels) is not covered by the pictures drawn over it.
+TEST_F(MainMenu, WithEveryLevelOpenEachRunnersFaceShows) {
+    write_save(scores({{"eagle", 1}, {"shark", 1}, {"camel", 1}, {"penguin", 1}, {"kangaroo", 1}, {"elephant", 1},
+                       {"panda", 1}, {"monkey", 1}, {"bull", 1}, {"lion", 1}}));
+    struct Drawn {
+        const eng::Sprite* s;
+        int frame;
+        double x, y, scale;
+        bool solid_at(double rx, double ry) const {  // a room point on the drawn picture
+            const double px = (rx - x) / scale + s->origin_x, py = (ry - y) / scale + s->origin_y;
+            return px >= 0 && py >= 0 && s->mask(frame).at(int(px), int(py));
+        }
+    };
+    for (uint64_t seed : {1u, 2u, 3u}) {
+        Game r(dir);
+        r.e.seed(seed, true);
+        r.e.start("rmMainMenu");
+        for (int step = 0; step < 300; step += 30) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", step " << step);
+            r.run(30);
+            std::vector<Drawn> drawn;  // the runners in drawing order
+            std::vector<std::string> names;
+            for (const auto& op : r.canvas.ops) {
+                if (op.kind != eng::RecordingCanvas::Op::Sprite || op.name.find("WalkL") == std::string::npos) continue;
+                const eng::Sprite* s = eng::SpriteStore::get().find(op.name);
+                ASSERT_TRUE(s);
+                drawn.push_back({s, op.frame, op.x, op.y, op.xscale});
+                names.push_back(op.name);
+            }
+            ASSERT_EQ(drawn.size(), 11u);
+            for (size_t i = 0; i < drawn.size(); ++i) {
+                const Drawn& d = drawn[i];
+                const eng::Mask& m = d.s->mask(d.frame);
+                // the face: the top third of the solid picture
+                const int band = m.top + (m.bottom - m.top) / 3;
+                int solid = 0, seen = 0;
+                for (int py = m.top; py <= band; ++py)
+                    for (int px = m.left; px <= m.right; ++px) {
+                        if (!m.at(px, py)) continue;
+                        ++solid;
+                        const double rx = d.x + (px + 0.5 - d.s->origin_x) * d.scale;
+                        const double ry = d.y + (py + 0.5 - d.s->origin_y) * d.scale;
+                        bool hidden = false;
+                        for (size_t j = i + 1; j < drawn.size() && !hidden; ++j) hidden = drawn[j].solid_at(rx, ry);
+                        if (!hidden) ++seen;
+                    }
+                ASSERT_GT(solid, 0) << names[i];
+                EXPECT_GE(double(seen) / solid, 0.35) << names[i];
+            }
         }
     }
 }
@@ -518,6 +580,37 @@ TEST_F(MainMenu, TheMusicSwitchGetsItsReleaseAndItsSettingSurvivesARestart) {
     b.go("rmMainMenu", 20);
     b.go("rmEagle", 20);
     EXPECT_TRUE(b.audio.started.empty());
+}
+
+// Off, the note is struck through at full strength over the faded switch; on, it is whole.
+TEST_F(MainMenu, TheMusicSwitchStrikesTheNoteThroughWhileMusicIsOff) {
+    Game a(dir);
+    create_save_if_missing(a.g);
+    a.start("rmMainMenu");
+    a.run(12);
+    auto* sw = a.e.first<ObjMusicSwitch>();
+    ASSERT_NE(sw, nullptr);
+    auto drawn = [&] {
+        std::vector<eng::RecordingCanvas::Op> v;
+        for (const auto& op : a.canvas.ops)
+            if (op.kind == eng::RecordingCanvas::Op::Sprite && op.name.rfind("sprMusic", 0) == 0) v.push_back(op);
+        return v;
+    };
+    for (bool on : {true, false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        a.run(1);
+        const auto ops = drawn();
+        ASSERT_EQ(ops.size(), on ? 1u : 2u);
+        EXPECT_EQ(ops[0].name, "sprMusicSwitch");
+        EXPECT_EQ(ops[0].alpha, on ? 1 : 0.5);
+        if (!on) {
+            EXPECT_EQ(ops[1].name, "sprMusicOff");  // drawn over the note
+            EXPECT_EQ(ops[1].alpha, 1);
+            EXPECT_EQ(ops[1].x, sw->x);
+            EXPECT_EQ(ops[1].y, sw->y);
+        }
+        a.tap_on(*sw);
+    }
 }
 
 TEST_F(MainMenu, TheSocialButtonOpensThePageAndEndsTheGameInOneTouch) {
