@@ -19,6 +19,9 @@ constexpr double kPi = std::numbers::pi;
 constexpr int kMaxRaster = 4096;
 // raster scales are kept to 1/1024: fine enough that a raster matches its drawn size to the pixel
 constexpr double kBucket = 1024;
+// the smallest spark head and star, in room pixels, so that neither vanishes on a phone
+constexpr double kMinSparkRadius = 2.2, kMinStarRadius = 4.5;
+constexpr double kMaxGlow = 10;  // a spark's glow reaches this far at most, so big bursts stay cheap
 
 float F(double v) { return static_cast<float>(v); }
 Uint8 U8(double v) { return static_cast<Uint8>(std::clamp(std::lround(v), 0L, 255L)); }
@@ -29,6 +32,33 @@ double raster_scale_for(double out_scale, double draw_scale) {
     double k = 1;
     while (draw_scale > k * 1.25 && k < 8) k *= 2;
     return out_scale * k;
+}
+
+// A filled circle as a fan of `n` triangles (output pixels), its centre in one colour and its rim
+// in another, appended to a shape list.
+void append_fan(std::vector<SDL_Vertex>& v, std::vector<int>& idx, float x, float y, double r, SDL_Color inner,
+                SDL_Color outer, int n) {
+    const int base = int(v.size());
+    v.push_back(SDL_Vertex{{x, y}, inner, {0, 0}});
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * kPi * i / n;
+        v.push_back(SDL_Vertex{{F(x + std::cos(a) * r), F(y + std::sin(a) * r)}, outer, {0, 0}});
+        idx.insert(idx.end(), {base, base + 1 + i, base + 1 + (i + 1) % n});
+    }
+}
+
+// A straight band `width` output pixels wide from (x1, y1) to (x2, y2), appended to a shape list.
+void append_quad(std::vector<SDL_Vertex>& v, std::vector<int>& idx, float x1, float y1, float x2, float y2,
+                 float width, SDL_Color c) {
+    const float dx = x2 - x1, dy = y2 - y1, len = std::sqrt(dx * dx + dy * dy);
+    if (len < 1e-4f) return;
+    const float nx = -dy / len * width / 2, ny = dx / len * width / 2;
+    const int base = int(v.size());
+    v.push_back(SDL_Vertex{{x1 + nx, y1 + ny}, c, {0, 0}});
+    v.push_back(SDL_Vertex{{x2 + nx, y2 + ny}, c, {0, 0}});
+    v.push_back(SDL_Vertex{{x2 - nx, y2 - ny}, c, {0, 0}});
+    v.push_back(SDL_Vertex{{x1 - nx, y1 - ny}, c, {0, 0}});
+    idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
 }  // namespace
@@ -430,15 +460,21 @@ void SdlCanvas::particle(const Particle& p) {
         case EffectKind::Firework:
         case EffectKind::Explosion:
         case EffectKind::Spark: {
-            // a hot, lighter head with a streak of the colour behind it (blended rather than added,
-            // so that the colour still reads on the bright backdrops)
-            double sz = std::max(0.8, p.size);
-            double streak = p.kind == EffectKind::Spark ? 1.2 : 2.0;
+            // a round, hot head on a thick streak of the colour, in a soft glow; all one shape list.
+            // Blended rather than added, so the colour still reads on the bright backdrops.
+            const double r = std::max(kMinSparkRadius, p.size * 1.1) * s_;  // output pixels
+            const double streak = p.kind == EffectKind::Spark ? 1.2 : 2.0;
             float tx, ty;
             room_to_output(p.x - p.vx * streak, p.y - p.vy * streak, tx, ty);
-            quad_line(tx, ty, X, Y, F(std::max(1.0, sz * s_)), draw_color(p.color, fade * 0.9));
-            Color hot = mix(p.color, c_white, 0.55);
-            fill_circle(p.x, p.y, sz, sz, draw_color(hot, fade), draw_color(p.color, fade * 0.6));
+            const SDL_Color c = draw_color(p.color, fade * 0.9);
+            verts_.clear();
+            idx_.clear();
+            const SDL_Color glow = draw_color(p.color, fade * 0.22);  // flat: far cheaper to fill than a gradient
+            append_fan(verts_, idx_, X, Y, std::min(r * 2.0, kMaxGlow * s_), glow, glow, 10);
+            append_quad(verts_, idx_, tx, ty, X, Y, F(r * 1.5), c);
+            append_fan(verts_, idx_, tx, ty, r * 0.75, c, c, 8);  // the streak's round tail
+            append_fan(verts_, idx_, X, Y, r, draw_color(mix(p.color, c_white, 0.6), fade), draw_color(p.color, fade), 12);
+            geometry(verts_.data(), int(verts_.size()), idx_.data(), int(idx_.size()));
             break;
         }
         case EffectKind::Smoke:
@@ -451,15 +487,25 @@ void SdlCanvas::particle(const Particle& p) {
             break;
         }
         case EffectKind::Star: {
-            double ro = std::max(1.0, p.size) * s_, ri = ro * 0.45;
+            // a five-pointed star with a dark rim and a glow behind it, so it holds its shape small
+            const double ro = std::max(kMinStarRadius, p.size) * s_, ri = ro * 0.45;
+            const double rim = std::max(1.0, 1.4 * s_);
             SDL_Color c = draw_color(p.color, fade), hot = draw_color(mix(p.color, c_white, 0.5), fade);
+            SDL_Color dark = draw_color(mix(p.color, Color{43, 29, 22}, 0.6), fade * 0.8);
             verts_.clear();
             idx_.clear();
-            verts_.push_back(SDL_Vertex{{X, Y}, hot, {0, 0}});
-            for (int i = 0; i < 10; ++i) {
-                double a = (p.angle - 90 + i * 36) * kPi / 180, rr = i % 2 ? ri : ro;
-                verts_.push_back(SDL_Vertex{{F(X + std::cos(a) * rr), F(Y + std::sin(a) * rr)}, c, {0, 0}});
-                idx_.insert(idx_.end(), {0, 1 + i, 1 + (i + 1) % 10});
+            const SDL_Color glow = draw_color(p.color, fade * 0.2);
+            append_fan(verts_, idx_, X, Y, ro * 1.4, glow, glow, 12);
+            for (int layer = 0; layer < 2; ++layer) {
+                const double grow = layer == 0 ? rim : 0;
+                const SDL_Color centre = layer == 0 ? dark : hot, tip = layer == 0 ? dark : c;
+                const int base = int(verts_.size());
+                verts_.push_back(SDL_Vertex{{X, Y}, centre, {0, 0}});
+                for (int i = 0; i < 10; ++i) {
+                    double a = (p.angle - 90 + i * 36) * kPi / 180, rr = (i % 2 ? ri : ro) + grow;
+                    verts_.push_back(SDL_Vertex{{F(X + std::cos(a) * rr), F(Y + std::sin(a) * rr)}, tip, {0, 0}});
+                    idx_.insert(idx_.end(), {base, base + 1 + i, base + 1 + (i + 1) % 10});
+                }
             }
             geometry(verts_.data(), int(verts_.size()), idx_.data(), int(idx_.size()));
             break;
