@@ -298,6 +298,32 @@ TEST_F(Conclusion, GrimbeaksFaceComesWithOneFlashAndLeavesForTheMenuByItself) {
     EXPECT_TRUE(fs::is_empty(dir));  // nothing is saved
 }
 
+// A touch leaves from the face's first step, so the tap hand shows with it, inside the view, and
+// never before.
+TEST_F(Conclusion, TheTapHandShowsWithTheFace) {
+    auto hands = [&] {
+        int n = 0;
+        for (const auto& op : canvas.ops) n += op.kind == eng::RecordingCanvas::Op::Sprite && op.name == "sprTapHint";
+        return n;
+    };
+    for (int at : {kArrive, kBurst, kVeil, kCaption3, kFace - 1}) {
+        run_to(at);
+        EXPECT_EQ(hands(), 0) << at;
+    }
+    run_to(kFace);
+    ASSERT_EQ(hands(), 1);
+    for (const auto& op : canvas.ops) {
+        if (op.kind != eng::RecordingCanvas::Op::Sprite || op.name != "sprTapHint") continue;
+        const eng::View& v = e.view();
+        EXPECT_GT(op.x, v.x + v.w / 2);  // in the view's lower right, clear of the face and its caption
+        EXPECT_LT(op.x, v.x + v.w);
+        EXPECT_GT(op.y, v.y + 290);
+        EXPECT_LT(op.y, v.y + v.h);
+    }
+    run_to(kFace + 100);
+    EXPECT_EQ(hands(), 1);
+}
+
 TEST_F(Conclusion, TouchesDoNothingBeforeTheFace) {
     while (steps < kFace - 1) {
         if (steps % 25 == 0) tap();
