@@ -20,7 +20,7 @@ constexpr int kMaxRaster = 4096;
 // raster scales are kept to 1/1024: fine enough that a raster matches its drawn size to the pixel
 constexpr double kBucket = 1024;
 // the smallest spark head and star, in room pixels, so that neither vanishes on a phone
-constexpr double kMinSparkRadius = 2.2, kMinStarRadius = 4.5;
+constexpr double kMinSparkRadius = 2.2, kMinStarRadius = 5.5;
 constexpr double kMaxGlow = 10;  // a spark's glow reaches this far at most, so big bursts stay cheap
 
 float F(double v) { return static_cast<float>(v); }
@@ -470,10 +470,10 @@ void SdlCanvas::particle(const Particle& p) {
             verts_.clear();
             idx_.clear();
             const SDL_Color glow = draw_color(p.color, fade * 0.22);  // flat: far cheaper to fill than a gradient
-            append_fan(verts_, idx_, X, Y, std::min(r * 2.0, kMaxGlow * s_), glow, glow, 10);
+            append_fan(verts_, idx_, X, Y, std::min(r * 2.0, kMaxGlow * s_), glow, glow, 8);
             append_quad(verts_, idx_, tx, ty, X, Y, F(r * 1.5), c);
-            append_fan(verts_, idx_, tx, ty, r * 0.75, c, c, 8);  // the streak's round tail
-            append_fan(verts_, idx_, X, Y, r, draw_color(mix(p.color, c_white, 0.6), fade), draw_color(p.color, fade), 12);
+            append_fan(verts_, idx_, tx, ty, r * 0.75, c, c, 6);  // the streak's round tail
+            append_fan(verts_, idx_, X, Y, r, draw_color(mix(p.color, c_white, 0.6), fade), draw_color(p.color, fade), 10);
             geometry(verts_.data(), int(verts_.size()), idx_.data(), int(idx_.size()));
             break;
         }
