@@ -223,9 +223,11 @@ def sulk(els, eyes, w, h, brows):
         d = f"M{f1(bo)} {f1(by + ry * 0.15)} Q{f1(cx)} {f1(by - ry * 0.05)} {f1(bi)} {f1(by - ry * 0.55)}"
         if brows:
             parts.append(brow(d, 3))
-        # a tear under the outer corner
-        tx = x0 + rx * 0.35 if left else x1 - rx * 0.35
-        parts.append(drop(tx, y1 + 0.5, max(2.6, rx * 0.38)))
+        # tears rolling down from the outer corner
+        tx = x0 + rx * 0.3 if left else x1 - rx * 0.3
+        tr = max(3.2, rx * 0.5)
+        parts.append(drop(tx, y1 - 0.5, tr))
+        parts.append(drop(tx + (-1.2 if left else 1.2), y1 + tr * 3.4, tr * 0.65))
         faces[e["group"][0]] = "".join(parts)
     out = []
     for el in body:
