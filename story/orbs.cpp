@@ -33,7 +33,7 @@ constexpr int kBurstFireworks = 3;
 constexpr double kLastLevel = 10;
 // the trail's opacities, oldest first, then the orb itself
 constexpr double kTrailAlpha3 = 0.25, kTrailAlpha2 = 0.5, kTrailAlpha1 = 0.75;
-// the glow around the won orb: rings of its colour, widest and faintest first
+// the glow around the won orb: discs of its colour, widest and faintest first
 constexpr std::array<std::pair<double, double>, 3> kGlow{{{46, 0.12}, {38, 0.18}, {32, 0.26}}};
 }  // namespace
 
