@@ -12,24 +12,27 @@ constexpr int kUnstickLimit = 24;  // px: more than any pose change can sink a m
 bool solid_at(const GameObject& self, double px, double py) { return self.engine().place_meeting<ParSolid>(self, px, py); }
 }  // namespace
 
-// The smallest lift that frees the mover; failing that (a wall), the smallest sideways nudge.
-// Nothing changes when neither frees it within the limit.
-void unstick(GameObject& self) {
+void unstick(GameObject& self, double grew_left, double grew_right, double grew_down) {
     if (!solid_at(self, self.x, self.y)) return;
-    for (int a = 1; a <= kUnstickLimit; ++a)
-        if (!solid_at(self, self.x, self.y - a)) {
-            self.y -= a;
-            return;
-        }
-    for (int a = 1; a <= kUnstickLimit; ++a) {
-        if (!solid_at(self, self.x - a, self.y)) {
-            self.x -= a;
-            return;
-        }
-        if (!solid_at(self, self.x + a, self.y)) {
-            self.x += a;
-            return;
-        }
+    // a side that grew is pushed away from whatever it now reaches into (a wall), so the nudge
+    // may be as long as the growth; the other way keeps the usual limit. Each nudge may come
+    // with a lift (a shape that grew into a wall and a slope at once needs both).
+    const int lift = kUnstickLimit + int(std::ceil(grew_down));
+    const int to_right = kUnstickLimit + int(std::ceil(grew_left));
+    const int to_left = kUnstickLimit + int(std::ceil(grew_right));
+    auto try_at = [&](double dx) {
+        for (int b = 0; b <= lift; ++b)
+            if (!solid_at(self, self.x + dx, self.y - b)) {
+                self.x += dx;
+                self.y -= b;
+                return true;
+            }
+        return false;
+    };
+    if (try_at(0)) return;
+    for (int a = 1; a <= std::max(to_left, to_right); ++a) {
+        if (a <= to_left && try_at(-a)) return;
+        if (a <= to_right && try_at(a)) return;
     }
 }
 
@@ -46,12 +49,28 @@ void Motion::describe(eng::Fields& f) const {
     f.num("max_speed_walking", max_speed_walking);
     f.num("acc_speed", acc_speed);
     f.num("jmp_speed", jmp_speed);
+    f.num("steer", steer);
 }
 
 void motion(GameObject& self, Motion& m, bool right, bool jump, bool left, MotionEvents* events) {
-    // A new pose can have a wider or lower shape than the last one and leave the mover inside a
-    // slope, a ground edge or a wall; free it first, or it could never move again.
-    unstick(self);
+    // A new pose (or size) can have a wider or lower shape than the last one and leave the mover
+    // inside a slope, a ground edge or a wall; free it first, or it could never move again.
+    const eng::Engine::Box box = self.engine().bbox(self, self.x, self.y);
+    if (!box.empty) {
+        const double reach_l = self.x - box.l, reach_r = box.r - self.x, reach_d = box.b - self.y;
+        if (m.reach_known)
+            unstick(self, std::max(0.0, reach_l - m.reach_left), std::max(0.0, reach_r - m.reach_right),
+                    std::max(0.0, reach_d - m.reach_down));
+        else
+            unstick(self);
+        m.reach_left = reach_l;
+        m.reach_right = reach_r;
+        m.reach_down = reach_d;
+        m.reach_known = true;
+    } else {
+        unstick(self);
+    }
+    m.steer = int(right) - int(left);
     // 1. right
     if (right) {
         m.spr_dir = 1;

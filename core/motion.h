@@ -14,6 +14,11 @@ struct Motion {
     double max_speed_walking = 10, acc_speed = 10, jmp_speed = 35;
     double grv_speed = 5, air_frict = 5, gnd_frict = 5;
     double max_slp = 2;                // highest rise or drop followed per pixel moved
+    int steer = 0;                     // the last step's steering: 1 right, -1 left, 0 none (for traces)
+    // How far the shape reached out from the origin at the last step (left, right, down), so the
+    // next step knows by how much a new pose or size grew.
+    bool reach_known = false;
+    double reach_left = 0, reach_right = 0, reach_down = 0;
 
     void describe(eng::Fields& f) const;
 };
@@ -28,8 +33,10 @@ struct MotionEvents {
 // Moves `self` by one step with the three steering flags.
 void motion(GameObject& self, Motion& m, bool right, bool jump, bool left, MotionEvents* events = nullptr);
 
-// Frees a mover whose shape overlaps something solid (after a pose change).
-void unstick(GameObject& self);
+// Frees a mover whose shape overlaps something solid (after a pose change): the smallest lift,
+// failing that the smallest sideways nudge. A shape that grew by some pixels to a side, or
+// downwards, may be moved that much further than the usual limit.
+void unstick(GameObject& self, double grew_left = 0, double grew_right = 0, double grew_down = 0);
 
 // Is there solid ground one pixel below?
 bool on_ground(const GameObject& self);
