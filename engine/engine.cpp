@@ -567,10 +567,11 @@ void Engine::run_collisions() {
 void Engine::draw(Canvas& c) {
     update_view();
     c.begin(view_, room_->clear_color);
-    for (const auto& b : backdrops_) {
-        if (!b.visible || b.foreground) continue;
-        if (const Sprite* s = SpriteStore::get().find(b.sprite)) c.background(*s, b.x, b.y, b.tile_x, b.tile_y, b.alpha);
-    }
+    for (bool behind : {true, false})
+        for (const auto& b : backdrops_) {
+            if (!b.visible || b.foreground || b.behind != behind) continue;
+            if (const Sprite* s = SpriteStore::get().find(b.sprite)) c.background(*s, b.x, b.y, b.tile_x, b.tile_y, b.alpha);
+        }
     for (const auto& p : particles_.below()) c.particle(p);
     std::vector<Instance*> order;
     order.reserve(instances_.size());

@@ -37,6 +37,7 @@ struct BackdropLayer {
     std::string sprite;
     double x = 0, y = 0;
     bool visible = true, tile_x = false, tile_y = false, foreground = false;
+    bool behind = false;  // drawn before the other layers: a still picture under flip-book layers
     double hspeed = 0, vspeed = 0;
     double alpha = 1;
 };

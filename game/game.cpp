@@ -18,6 +18,7 @@
 #include "hazards/outback.h"
 #include "hazards/palace.h"
 #include "hazards/penguin.h"
+#include "hazards/scenery.h"
 #include "hazards/shore.h"
 #include "menus/menus.h"
 #include "menus/music.h"
@@ -172,6 +173,8 @@ bool check_art(std::string& error) {
     for (const Level& l : levels())
         for (const char* n : {l.stand_sprite, l.walk_sprite, l.food2, l.food3, l.food4, l.backdrop, l.ground_sprite})
             names.push_back(n);
+    for (const AnimatedScenery& a : animated_scenery())
+        for (int i = 0; i < a.frames; ++i) names.push_back(a.frame_prefix + std::to_string(i));
     for (const auto& k : eng::Registry::get().kinds())
         if (!k->info.sprite.empty()) names.push_back(k->info.sprite);
     // every room's backdrops and placed sprites

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/solid.h"
+#include "hazards/scenery.h"
 #include "opponents/roster.h"
 
 namespace grimbeak {
@@ -161,6 +162,7 @@ void dress_penguin_room(eng::RoomDef& r) { r.instances.push_back({.kind = "objSn
 
 void dress_level_room(eng::RoomDef& r) {
     if (r.name == "rmPenguin") dress_penguin_room(r);
+    dress_animated_room(r);
 }
 
 void register_penguin_hazards(eng::Registry& r) {
