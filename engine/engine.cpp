@@ -402,23 +402,30 @@ void Engine::run_timers() {
 
 void Engine::run_input() {
     auto events = input_.process([this](double dx, double dy, double& rx, double& ry) { display_to_room(dx, dy, rx, ry); });
-    for (const auto& e : events) {
-        switch (e.kind) {
-            case Input::Event::KeyPress: each_alive([&](Instance* i) { i->key_press(e.key); }); break;
-            case Input::Event::KeyRelease: each_alive([&](Instance* i) { i->key_release(e.key); }); break;
-            case Input::Event::TouchPress:
-                each_alive([&](Instance* i) {
-                    i->touch_press(e.x, e.y);
-                    if (i->alive_ && i->kind->info.pointer && contains_point(*i, e.x, e.y)) i->touch_press_self();
-                });
-                break;
-            case Input::Event::TouchRelease:
-                each_alive([&](Instance* i) {
-                    i->touch_release(e.x, e.y);
-                    if (i->alive_ && i->kind->info.pointer && contains_point(*i, e.x, e.y)) i->touch_release_self();
-                });
-                break;
+    // Presses and releases simulated while these events are handled (the swipe pad lets go of the
+    // arrows as the finger lifts) are handled in this same phase, as a key area's are; a few
+    // rounds at most, so handlers that answer each other cannot hold up the step.
+    constexpr int kSimulatedRounds = 4;
+    for (int round = 0; !events.empty() && round <= kSimulatedRounds; ++round) {
+        for (const auto& e : events) {
+            switch (e.kind) {
+                case Input::Event::KeyPress: each_alive([&](Instance* i) { i->key_press(e.key); }); break;
+                case Input::Event::KeyRelease: each_alive([&](Instance* i) { i->key_release(e.key); }); break;
+                case Input::Event::TouchPress:
+                    each_alive([&](Instance* i) {
+                        i->touch_press(e.x, e.y);
+                        if (i->alive_ && i->kind->info.pointer && contains_point(*i, e.x, e.y)) i->touch_press_self();
+                    });
+                    break;
+                case Input::Event::TouchRelease:
+                    each_alive([&](Instance* i) {
+                        i->touch_release(e.x, e.y);
+                        if (i->alive_ && i->kind->info.pointer && contains_point(*i, e.x, e.y)) i->touch_release_self();
+                    });
+                    break;
+            }
         }
+        if (round < kSimulatedRounds) events = input_.take_simulated();
     }
     for (int k = 0; k < kKeyCount; ++k)
         if (input_.held(Key(k))) each_alive([&](Instance* i) { i->key_held(Key(k)); });

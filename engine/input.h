@@ -31,7 +31,8 @@ public:
 
     // ---- what the game does ----
     // Simulated presses: the key is held at once; the press or release event follows at the
-    // next input phase, exactly as for a real key.
+    // next input phase, exactly as for a real key, or in the same input phase when it was made
+    // while that phase's events were handled.
     void simulate_press(Key k);
     void simulate_release(Key k);
     // Forget pending events and held keys (a menu does this after handling a release).
@@ -51,6 +52,12 @@ public:
     };
     // Runs the queued raw events; `to_room` maps display to room pixels. Returns the events of this step.
     template <class MapFn> std::vector<Event> process(MapFn to_room);
+    // The events simulated since the last call (handed out once).
+    std::vector<Event> take_simulated() {
+        std::vector<Event> out;
+        out.swap(pending_);
+        return out;
+    }
     bool touch_moved_this_step() const { return moved_; }
 
 private:

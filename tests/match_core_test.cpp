@@ -357,9 +357,38 @@ TEST_F(ChickenTest, SwipesPressTheArrowsUntilTheFingerLifts) {
     run(1);
     EXPECT_TRUE(e.input().held(eng::Key::Up));
     e.input().raw_touch_up(600, 360);
-    run(2);  // the pad's release of the up arrow reaches the chicken in the next step
+    run(1);  // the pad lets go of the up arrow in the step the finger lifts
     EXPECT_FALSE(e.input().held(eng::Key::Up));
     EXPECT_EQ(p->current_jump, 2);  // the release counted as a jump release
+}
+
+// A jump let go by the key, by the key area or by lifting a swipe's finger tires the chicken in
+// the very step of the release, whichever it was.
+TEST_F(ChickenTest, EveryJumpReleaseCountsInTheStepItHappens) {
+    enum Source { Key, KeyArea, Swipe };
+    for (Source src : {Key, KeyArea, Swipe}) {
+        SCOPED_TRACE(src == Key ? "key" : src == KeyArea ? "key area" : "swipe");
+        run_until([&] { return p->current_jump == 1; }, 200);
+        auto& in = e.input();
+        switch (src) {  // press, and hold for a step
+            case Key: in.raw_key(eng::Key::Up, true); break;
+            case KeyArea: in.raw_touch_down(1200 - 100, 640 - 60); break;
+            case Swipe:
+                in.raw_touch_down(600, 400);
+                run(1);
+                in.raw_touch_move(600, 360);
+                break;
+        }
+        run(2);
+        ASSERT_TRUE(in.held(eng::Key::Up));
+        ASSERT_EQ(p->current_jump, 1);
+        if (src == Key) in.raw_key(eng::Key::Up, false);
+        else if (src == KeyArea) in.raw_touch_up(1200 - 100, 640 - 60);
+        else in.raw_touch_up(600, 360);
+        run(1);
+        EXPECT_FALSE(in.held(eng::Key::Up));
+        EXPECT_EQ(p->current_jump, 2);
+    }
 }
 
 TEST_F(ChickenTest, TheCollisionObjectFollowsTheChicken) {
