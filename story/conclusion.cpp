@@ -13,11 +13,12 @@
 namespace grimbeak {
 
 namespace {
-const eng::SpriteRef sprChickenStand{"sprChickenStand"}, sprChickenWalkR{"sprChickenWalkR"};
+const eng::SpriteRef sprChickenStand{"sprChickenStand"}, sprChickenWalkR{"sprChickenWalkR"}, sprActSign{"sprActSign"};
 
 constexpr double kWalkAnimSpeed = 0.25;
 constexpr const char* kMenuRoom = "rmMainMenu";
 constexpr const char* kCaptionFont = "fntStory";
+constexpr const char* kActFont = "fntTimer";
 
 constexpr std::array<ConclusionCaption, 3> kCaptions{{
     {"Now you must venture into Grimbeak's castle...", 10},
@@ -152,7 +153,12 @@ void ObjViewFinder::leave_room() {
 
 void ObjViewFinder::destroy() { spawn<ObjBlackBox>(x, y); }
 
+// The act number rides on a scroll that the camera carries, written in red on its middle.
 void ObjViewFinder::draw(eng::Canvas& c) {
+    c.sprite(*sprActSign, 0, x, y, 1, 1, 0, eng::c_white, 1);
+    c.set_font(kActFont);
+    c.set_halign(eng::HAlign::Center);
+    c.set_valign(eng::VAlign::Middle);
     c.set_color(eng::c_red);
     c.text(x, y, eng::format_real(G().act));
 }

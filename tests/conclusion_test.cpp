@@ -11,6 +11,7 @@
 #include <memory>
 #include <tuple>
 
+#include "engine/ini.h"
 #include "engine/log.h"
 #include "game/game.h"
 #include "story/conclusion.h"
@@ -113,6 +114,26 @@ TEST_F(Conclusion, TheChickenWalksInAtHalfSizeAndStopsInTheMiddle) {
     EXPECT_EQ(c->at_center, 1);
     run_to(kClimb - 1);
     EXPECT_EQ(camera()->vspeed, 0);  // the stop does not start the timer again
+}
+
+// The act number is written in red on the scroll the camera carries, wherever the camera is.
+TEST_F(Conclusion, TheActNumberRidesOnTheCamerasScroll) {
+    for (int at : {kClimb + 100, kSettled}) {
+        run_to(at);
+        ASSERT_TRUE(camera());
+        int sign = -1, number = -1;
+        for (size_t i = 0; i < canvas.ops.size(); ++i) {
+            const auto& op = canvas.ops[i];
+            const bool here = op.x == camera()->x && op.y == camera()->y;
+            if (op.kind == eng::RecordingCanvas::Op::Sprite && op.name == "sprActSign" && here) sign = int(i);
+            if (op.kind == eng::RecordingCanvas::Op::Text && here && op.name == eng::format_real(g.act)) {
+                number = int(i);
+                EXPECT_EQ(op.color, eng::c_red);
+            }
+        }
+        EXPECT_GE(sign, 0);
+        EXPECT_GT(number, sign) << "the number is written on the scroll";
+    }
 }
 
 TEST_F(Conclusion, TheCameraClimbsToTheTopAndSettlesBackInTheFourthAct) {
