@@ -1,5 +1,7 @@
 // The drawing interface. Backends: a recording canvas (headless runs and tests) and the SDL canvas.
-// Coordinates are room pixels; the backend maps them through the view onto its output.
+// Coordinates are room pixels; the backend maps them through the view onto its output, fitted as
+// engine/screen.h says. A backdrop's sprite origin is the room point of its (x, y): a picture drawn
+// wider than its room has its origin where the room's left and top edges lie in it.
 #pragma once
 #include <string>
 #include <vector>
@@ -35,6 +37,9 @@ public:
     // A frame begins with the view it shows and the colour behind the room.
     virtual void begin(const View& /*view*/, Color /*clear*/) {}
     virtual void end() {}
+    // Between the room and what stays fixed on the screen (the clock, the controls): from here on
+    // drawing is no longer turned or zoomed with the view. Room coordinates map as unturned.
+    virtual void overlay() {}
     // One particle of an effect; backends give each effect kind its own look.
     virtual void particle(const Particle& p);
 

@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -319,18 +320,16 @@ double Engine::distance_to_object(const Instance& a, const Instance& b) const {
 
 void Engine::display_to_room(double dx, double dy, double& rx, double& ry) const {
     double dw = display_w_ > 0 ? display_w_ : view_.w, dh = display_h_ > 0 ? display_h_ : view_.h;
-    double s = std::min(dw / view_.w, dh / view_.h);
-    double ox = (dw - view_.w * s) / 2, oy = (dh - view_.h * s) / 2;
-    rx = view_.x + (dx - ox) / s;
-    ry = view_.y + (dy - oy) / s;
+    ViewFit f = fit_view(view_.w, view_.h, dw, dh);
+    rx = view_.x + (dx - f.off_x) / f.scale;
+    ry = view_.y + (dy - f.off_y) / f.scale;
 }
 
 void Engine::room_to_display(double rx, double ry, double& dx, double& dy) const {
     double dw = display_w_ > 0 ? display_w_ : view_.w, dh = display_h_ > 0 ? display_h_ : view_.h;
-    double s = std::min(dw / view_.w, dh / view_.h);
-    double ox = (dw - view_.w * s) / 2, oy = (dh - view_.h * s) / 2;
-    dx = ox + (rx - view_.x) * s;
-    dy = oy + (ry - view_.y) * s;
+    ViewFit f = fit_view(view_.w, view_.h, dw, dh);
+    dx = f.off_x + (rx - view_.x) * f.scale;
+    dy = f.off_y + (ry - view_.y) * f.scale;
 }
 
 void Engine::update_view() {
@@ -573,6 +572,19 @@ void Engine::run_collisions() {
 
 void Engine::draw(Canvas& c) {
     update_view();
+    if (wants_turn_picture(display_w_, display_h_) && !turn_picture_.empty()) {
+        if (const Sprite* s = SpriteStore::get().find(turn_picture_)) {
+            // the picture alone, fitted to the display like a room of its size
+            View v;
+            v.w = s->width;
+            v.h = s->height;
+            c.begin(v, turn_back_);
+            c.state = DrawState{};
+            c.sprite(*s, 0, s->origin_x, s->origin_y);
+            c.end();
+            return;
+        }
+    }
     c.begin(view_, room_->clear_color);
     for (bool behind : {true, false})
         for (const auto& b : backdrops_) {
@@ -580,11 +592,13 @@ void Engine::draw(Canvas& c) {
             if (const Sprite* s = SpriteStore::get().find(b.sprite)) c.background(*s, b.x, b.y, b.tile_x, b.tile_y, b.alpha);
         }
     for (const auto& p : particles_.below()) c.particle(p);
-    std::vector<Instance*> order;
+    std::vector<Instance*> order, fixed;
     order.reserve(instances_.size());
     for (const auto& p : instances_)
-        if (p->alive_ && p->visible) order.push_back(p.get());
-    std::stable_sort(order.begin(), order.end(), [](Instance* a, Instance* b) { return a->depth > b->depth; });
+        if (p->alive_ && p->visible) (p->kind->info.screen_fixed ? fixed : order).push_back(p.get());
+    auto by_depth = [](Instance* a, Instance* b) { return a->depth > b->depth; };
+    std::stable_sort(order.begin(), order.end(), by_depth);
+    std::stable_sort(fixed.begin(), fixed.end(), by_depth);
     for (Instance* i : order) {
         if (!i->alive_) continue;
         c.state = DrawState{};
@@ -594,6 +608,13 @@ void Engine::draw(Canvas& c) {
     for (const auto& b : backdrops_) {
         if (!b.visible || !b.foreground) continue;
         if (const Sprite* s = SpriteStore::get().find(b.sprite)) c.background(*s, b.x, b.y, b.tile_x, b.tile_y, b.alpha);
+    }
+    // the clock and the controls: upright and unzoomed while the view is turned
+    c.overlay();
+    for (Instance* i : fixed) {
+        if (!i->alive_) continue;
+        c.state = DrawState{};
+        i->draw(c);
     }
     c.end();
 }

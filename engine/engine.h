@@ -79,6 +79,8 @@ public:
     void set_canvas(Canvas* c) { canvas_ = c ? c : &null_canvas_; }
     // Display (window) size in pixels; key areas and touches are in display pixels.
     void set_display(int w, int h) { display_w_ = w; display_h_ = h; }
+    // The picture drawn instead of the room while the display is taller than wide, on `back`.
+    void set_turn_picture(std::string sprite, Color back) { turn_picture_ = std::move(sprite); turn_back_ = back; }
     void seed(uint64_t s, bool explicit_seed);
 
     // ---- running ----
@@ -168,7 +170,7 @@ public:
     Canvas& canvas() { return *canvas_; }
     int display_width() const { return display_w_; }
     int display_height() const { return display_h_; }
-    // Maps display pixels to room pixels through the letterboxed view.
+    // Maps display pixels to room pixels through the view as fitted to the display (engine/screen.h).
     void display_to_room(double dx, double dy, double& rx, double& ry) const;
     void room_to_display(double rx, double ry, double& dx, double& dy) const;
 
@@ -207,6 +209,8 @@ private:
     long steps_ = 0;
     bool ended_ = false, dirty_ = false, in_timers_ = false;
     int display_w_ = 0, display_h_ = 0;
+    std::string turn_picture_;
+    Color turn_back_{0, 0, 0};
 
     Input input_;
     Random random_;

@@ -21,6 +21,7 @@ struct KindInfo {
     bool persistent = false;            // survives room changes
     std::vector<std::string> collides;  // kinds this kind has collision events with
     bool pointer = false;               // gets touch-on-instance and pointer enter/leave events
+    bool screen_fixed = false;          // drawn last, upright and unzoomed while the view is turned
 };
 
 class Kind {

@@ -52,8 +52,8 @@ void register_kinds() {
     r.add<ObjJumpDuck>({.name = "objJumpDuck"});
     r.add<ObjUp>({.name = "objUp", .sprite = "sprQuit", .pointer = true});
     r.add<ObjDown>({.name = "objDown", .sprite = "sprQuit", .pointer = true});
-    r.add<ObjBack>({.name = "objBack", .sprite = "sprQuit", .depth = kDepthQuit, .pointer = true});
-    r.add<ObjDrawer>({.name = "objDrawer", .depth = kDepthBanner});
+    r.add<ObjBack>({.name = "objBack", .sprite = "sprQuit", .depth = kDepthQuit, .pointer = true, .screen_fixed = true});
+    r.add<ObjDrawer>({.name = "objDrawer", .depth = kDepthBanner, .screen_fixed = true});
     r.add<ObjTimeUp>({.name = "objTimeUp", .depth = kDepthBanner});
     r.add<ObjChickenWalkOn>({.name = "objChickenWalkOn", .sprite = "sprChickenWalkR", .depth = kDepthContestant});
     r.add<ObjOpponentWalkOn>({.name = "parOpponentWalkOn", .depth = kDepthContestant});

@@ -1,15 +1,17 @@
 // The SDL front end drawn offscreen: sprites land where they should at the output scale, the view
-// is letterboxed, text draws in its colour, masks come from the SVG art.
+// fills the output around its safe margin, text draws in its colour, masks come from the SVG art.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/engine.h"
+#include "engine/screen.h"
 #include "engine/sdl/audio.h"
 #include "engine/sdl/frontend.h"
 #include "engine/sdl/sdl_canvas.h"
@@ -117,6 +119,13 @@ void render(eng::RoomDef room, int out_w, int out_h, const std::string& png,
     e.set_canvas(nullptr);
 }
 
+// Where a room point of an unturned view at (0, 0) lands in an output.
+struct Mapped { int x, y; };
+Mapped to_output(double view_w, double view_h, int out_w, int out_h, double rx, double ry) {
+    eng::ViewFit f = eng::fit_view(view_w, view_h, out_w, out_h);
+    return {int(std::lround(f.off_x + rx * f.scale)), int(std::lround(f.off_y + ry * f.scale))};
+}
+
 TEST(SdlFrontend, SpriteScaledRotatedAndHalfTransparentAtTheOutputScale) {
     const eng::Kind* k = block_kind();
     eng::RoomDef room;
@@ -131,42 +140,112 @@ TEST(SdlFrontend, SpriteScaledRotatedAndHalfTransparentAtTheOutputScale) {
         i->image_alpha = 0.5;
     };
     std::string png = out_png("sprite.png");
-    render(room, 400, 400, png);  // two output pixels per room pixel
+    render(room, 400, 400, png);  // nearly two output pixels per room pixel
     Picture p(png);
     ASSERT_TRUE(p.ok());
-    // origin at output (200, 200); the bar covers x 180..220, y 120..200
+    auto at = [&](double rx, double ry) {
+        Mapped m = to_output(200, 200, 400, 400, rx, ry);
+        return p.at(m.x, m.y);
+    };
+    // the bar covers room x 90..110, y 60..100
     Rgb half{128, 0, 128};
-    EXPECT_TRUE(near(p.at(200, 160), half));
-    EXPECT_TRUE(near(p.at(183, 123), half));
-    EXPECT_TRUE(near(p.at(217, 197), half));
+    EXPECT_TRUE(near(at(100, 80), half));
+    EXPECT_TRUE(near(at(91.5, 61.5), half));
+    EXPECT_TRUE(near(at(108.5, 98.5), half));
     Rgb blue{0, 0, 255};
-    EXPECT_TRUE(near(p.at(200, 116), blue));   // beyond its tip
-    EXPECT_TRUE(near(p.at(200, 204), blue));   // below the origin
-    EXPECT_TRUE(near(p.at(176, 160), blue));   // beside it
-    EXPECT_TRUE(near(p.at(224, 160), blue));
-    EXPECT_TRUE(near(p.at(230, 195), blue));   // where the unturned bar would be
+    EXPECT_TRUE(near(at(100, 58), blue));    // beyond its tip
+    EXPECT_TRUE(near(at(100, 102), blue));   // below the origin
+    EXPECT_TRUE(near(at(88, 80), blue));     // beside it
+    EXPECT_TRUE(near(at(112, 80), blue));
+    EXPECT_TRUE(near(at(115, 97.5), blue));  // where the unturned bar would be
 }
 
-TEST(SdlFrontend, WideViewInASquareOutputHasBarsTopAndBottom) {
+TEST(SdlFrontend, ViewFitsInsideTheSafeMarginAndTheClearColourFillsTheRest) {
     eng::RoomDef room;
-    room.name = "sdlLetterbox";
+    room.name = "sdlFill";
     room.width = 1200;
     room.height = 640;
     room.clear_color = eng::Color{0, 200, 0};
-    std::string png = out_png("letterbox.png");
+    std::string png = out_png("fill.png");
     render(room, 600, 600, png);
     Picture p(png);
     ASSERT_TRUE(p.ok());
-    // scale 0.5: the view is 600 x 320, from y 140 to 460
-    Rgb black{0, 0, 0}, green{0, 200, 0};
-    for (int x : {0, 300, 599}) {
-        EXPECT_TRUE(near(p.at(x, 0), black, 0));
-        EXPECT_TRUE(near(p.at(x, 138), black, 0));
-        EXPECT_TRUE(near(p.at(x, 142), green, 0));
-        EXPECT_TRUE(near(p.at(x, 457), green, 0));
-        EXPECT_TRUE(near(p.at(x, 462), black, 0));
-        EXPECT_TRUE(near(p.at(x, 599), black, 0));
+    // no bars: every edge of the square output shows the room's clear colour
+    Rgb green{0, 200, 0};
+    for (int x : {0, 300, 599})
+        for (int y : {0, 140, 300, 460, 599}) EXPECT_TRUE(near(p.at(x, y), green, 0)) << x << "," << y;
+}
+
+// A backdrop drawn wider than its room: 300 x 100 with its origin 50 px in, so that it reaches
+// 50 room px beyond both sides of a 200 x 100 room. Blue, red, yellow from left to right.
+TEST(SdlFrontend, WideBackdropReachesBeyondTheRoomFromItsOrigin) {
+    art_dir();
+    std::ofstream(art_dir() / "wide.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="100" viewBox="0 0 300 100">)"
+           R"(<rect x="0" y="0" width="50" height="100" fill="#0000ff"/>)"
+           R"(<rect x="50" y="0" width="200" height="100" fill="#ff0000"/>)"
+           R"(<rect x="250" y="0" width="50" height="100" fill="#ffff00"/></svg>)";
+    std::ofstream(art_dir() / "wide.txt") << "background sdlFxWide 50 0 none wide.svg\n";
+    std::string err;
+    ASSERT_TRUE(eng::SpriteStore::get().load_manifest((art_dir() / "wide.txt").string(), err)) << err;
+    eng::RoomDef room;
+    room.name = "sdlWide";
+    room.width = 200;
+    room.height = 100;
+    room.clear_color = eng::Color{0, 200, 0};
+    room.backdrops.push_back({.sprite = "sdlFxWide"});
+    std::string png = out_png("wide.png");
+    render(room, 800, 200, png);
+    Picture p(png);
+    ASSERT_TRUE(p.ok());
+    auto at = [&](double rx) {
+        Mapped m = to_output(200, 100, 800, 200, rx, 50);
+        return p.at(m.x, m.y);
+    };
+    EXPECT_TRUE(near(at(-25), Rgb{0, 0, 255}, 0));
+    EXPECT_TRUE(near(at(5), Rgb{255, 0, 0}, 0));
+    EXPECT_TRUE(near(at(195), Rgb{255, 0, 0}, 0));
+    EXPECT_TRUE(near(at(225), Rgb{255, 255, 0}, 0));
+    EXPECT_TRUE(near(at(-60), Rgb{0, 200, 0}, 0));  // beyond the picture: the clear colour
+}
+
+// A turned view is enlarged to cover the output: no corner shows what is behind the picture,
+// while an instance drawn fixed on the screen stays where it is unturned.
+class SdlFxFixed : public eng::Instance {
+public:
+    void draw(eng::Canvas& c) override {
+        c.set_color(eng::Color{255, 0, 255});
+        c.rect(0, 0, 19, 9);
     }
+};
+
+TEST(SdlFrontend, TurnedViewCoversTheCornersAndFixedDrawingStaysUpright) {
+    block_kind();
+    eng::Registry::get().add<SdlFxFixed>({.name = "sdlFxFixed", .screen_fixed = true});
+    eng::Registry::get().link();
+    eng::RoomDef room;
+    room.name = "sdlTurned";
+    room.width = 200;
+    room.height = 100;
+    room.clear_color = eng::Color{0, 200, 0};
+    room.backdrops.push_back({.sprite = "sdlFxWide"});  // red over the room, wider blue and yellow sides
+    room.creation = [](eng::Engine& e) {
+        e.view().angle = 5;
+        e.create(eng::kind_of<SdlFxFixed>(), 0, 0);
+    };
+    std::string png = out_png("turned.png");
+    render(room, 400, 200, png);
+    Picture p(png);
+    ASSERT_TRUE(p.ok());
+    for (int x : {0, 399})
+        for (int y : {0, 199}) {
+            Rgb c = p.at(x, y);
+            EXPECT_FALSE(c.g > 150 && c.r < 60 && c.b < 60) << "clear colour in the corner " << x << "," << y;
+        }
+    // the fixed rectangle covers room x 0..20, y 0..10 of the unturned view
+    Mapped a = to_output(200, 100, 400, 200, 2, 2), b = to_output(200, 100, 400, 200, 18, 8);
+    EXPECT_TRUE(near(p.at(a.x, a.y), Rgb{255, 0, 255}, 0));
+    EXPECT_TRUE(near(p.at(b.x, b.y), Rgb{255, 0, 255}, 0));
 }
 
 TEST(SdlFrontend, TextDrawsInItsColourAlignedOnItsPoint) {

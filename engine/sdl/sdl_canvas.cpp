@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/particles.h"
+#include "engine/screen.h"
 #include "engine/sdl/svg.h"
 #include "engine/sprite.h"
 
@@ -103,15 +104,13 @@ SDL_Color SdlCanvas::draw_color(Color c, double alpha) const { return SDL_Color{
 // ---------------------------------------------------------------- frames
 
 void SdlCanvas::set_transform_for_window() {
-    double vw = std::max(1.0, vw_), vh = std::max(1.0, vh_);
-    s_ = std::min(double(out_w_) / vw, double(out_h_) / vh);
-    if (!(s_ > 0)) s_ = 1;
-    double w = vw * s_, h = vh * s_;
-    offx_ = (out_w_ - w) / 2;
-    offy_ = (out_h_ - h) / 2;
-    int x0 = int(std::lround(offx_)), y0 = int(std::lround(offy_));
-    viewport_ = SDL_Rect{x0, y0, int(std::lround(offx_ + w)) - x0, int(std::lround(offy_ + h)) - y0};
-    area_ = SDL_FRect{F(viewport_.x), F(viewport_.y), F(viewport_.w), F(viewport_.h)};
+    ViewFit f = fit_view(vw_, vh_, out_w_, out_h_);
+    s_ = f.scale;
+    offx_ = f.off_x;
+    offy_ = f.off_y;
+    // the whole output shows the room and what lies around it: no bars
+    viewport_ = SDL_Rect{0, 0, out_w_, out_h_};
+    area_ = SDL_FRect{0, 0, F(out_w_), F(out_h_)};
 }
 
 void SdlCanvas::begin(const View& view, Color clear) {
@@ -128,16 +127,11 @@ void SdlCanvas::begin(const View& view, Color clear) {
     vh_ = view.h > 0 ? view.h : 480;
     view_angle_ = view.angle;
     set_transform_for_window();
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-    SDL_RenderClear(r_);
     rotated_ = false;
-    if (std::fabs(view_angle_) > 1e-6) {
-        // draw into a texture big enough to cover the viewport once turned, then turn it in end()
-        double a = view_angle_ * kPi / 180, w = vw_ * s_, h = vh_ * s_;
-        double c = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
-        int tw = std::min(kMaxRaster, int(std::ceil(w * c + h * sn)) + 2);
-        int th = std::min(kMaxRaster, int(std::ceil(w * sn + h * c)) + 2);
+    if (std::fabs(view_angle_) > 1e-6 && out_w_ > 0 && out_h_ > 0) {
+        // draw into a texture of the output's size, enlarged about its centre just enough that once
+        // turned in end() it still covers every corner of the output
+        int tw = std::min(kMaxRaster, out_w_), th = std::min(kMaxRaster, out_h_);
         if (!target_ || target_w_ < tw || target_h_ < th) {
             if (target_) SDL_DestroyTexture(target_);
             target_w_ = std::max(tw, target_w_);
@@ -148,38 +142,39 @@ void SdlCanvas::begin(const View& view, Color clear) {
             rotated_ = true;
             used_w_ = tw;
             used_h_ = th;
-            offx_ = (tw - w) / 2;
-            offy_ = (th - h) / 2;
+            double k = cover_zoom(view_angle_, tw, th), cx = tw / 2.0, cy = th / 2.0;
+            s_ *= k;
+            offx_ = cx + (offx_ - cx) * k;
+            offy_ = cy + (offy_ - cy) * k;
             area_ = SDL_FRect{0, 0, F(tw), F(th)};
-            SDL_Rect all{0, 0, tw, th};
-            SDL_RenderSetClipRect(r_, &all);
-            SDL_SetRenderDrawColor(r_, clear.r, clear.g, clear.b, 255);
-            SDL_RenderFillRect(r_, &all);
         } else {
             SDL_SetRenderTarget(r_, nullptr);
         }
     }
-    if (!rotated_) {
-        SDL_RenderSetClipRect(r_, &viewport_);
-        SDL_SetRenderDrawColor(r_, clear.r, clear.g, clear.b, 255);
-        SDL_RenderFillRect(r_, &viewport_);
-    }
+    SDL_Rect all{0, 0, rotated_ ? used_w_ : out_w_, rotated_ ? used_h_ : out_h_};
+    SDL_RenderSetClipRect(r_, &all);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, clear.r, clear.g, clear.b, 255);
+    SDL_RenderFillRect(r_, &all);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 }
 
+void SdlCanvas::overlay() {
+    if (!rotated_) return;
+    SDL_SetRenderTarget(r_, nullptr);
+    set_transform_for_window();
+    SDL_RenderSetClipRect(r_, &viewport_);
+    SDL_Rect src{0, 0, used_w_, used_h_};
+    SDL_FRect dst{F((out_w_ - used_w_) / 2.0), F((out_h_ - used_h_) / 2.0), F(used_w_), F(used_h_)};
+    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+    // the camera turns counter-clockwise, so the picture turns clockwise (SDL's sense)
+    SDL_RenderCopyExF(r_, target_, &src, &dst, view_angle_, nullptr, SDL_FLIP_NONE);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    rotated_ = false;
+}
+
 void SdlCanvas::end() {
-    if (rotated_) {
-        SDL_SetRenderTarget(r_, nullptr);
-        set_transform_for_window();
-        SDL_RenderSetClipRect(r_, &viewport_);
-        SDL_Rect src{0, 0, used_w_, used_h_};
-        double cx = offx_ + vw_ * s_ / 2, cy = offy_ + vh_ * s_ / 2;
-        SDL_FRect dst{F(cx - used_w_ / 2.0), F(cy - used_h_ / 2.0), F(used_w_), F(used_h_)};
-        SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
-        // the camera turns counter-clockwise, so the picture turns clockwise (SDL's sense)
-        SDL_RenderCopyExF(r_, target_, &src, &dst, view_angle_, nullptr, SDL_FLIP_NONE);
-        rotated_ = false;
-    }
+    overlay();
     evict();
 }
 
@@ -323,6 +318,9 @@ void SdlCanvas::sprite(const Sprite& s, int frame, double x, double y, double xs
 
 void SdlCanvas::background(const Sprite& s, double x, double y, bool tile_x, bool tile_y, double alpha) {
     if (alpha <= 0.002 || s.width <= 0 || s.height <= 0) return;
+    // the picture's origin is the room point (x, y): wider pictures reach beyond the room's edges
+    x -= s.origin_x;
+    y -= s.origin_y;
     const Raster* r = raster(s, 0, s_, true);
     if (!r || !r->tex) return;
     SDL_SetTextureColorMod(r->tex, 255, 255, 255);

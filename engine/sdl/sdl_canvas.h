@@ -1,4 +1,4 @@
-// eng::Canvas over an SDL_Renderer: the view letterboxed into the output, sprites rasterized from
+// eng::Canvas over an SDL_Renderer: the view fitted into the output (engine/screen.h), sprites rasterized from
 // their SVG art at the output scale (so they stay crisp at any window size), text through SDL_ttf.
 #pragma once
 #include <SDL.h>
@@ -23,6 +23,7 @@ public:
 
     void begin(const View& view, Color clear) override;
     void end() override;
+    void overlay() override;
     void particle(const Particle& p) override;
     void sprite(const Sprite& s, int frame, double x, double y, double xscale, double yscale, double angle,
                 Color blend, double alpha) override;
@@ -36,7 +37,7 @@ public:
     double text_width(const std::string& s) const override;
 
     SDL_Renderer* renderer() const { return r_; }
-    // Output pixels per room pixel of the current frame (the letterbox scale).
+    // Output pixels per room pixel of the current frame.
     double output_scale() const { return s_; }
     // Where a room point lands in output pixels (unrotated view).
     void room_to_output(double rx, double ry, float& ox, float& oy) const;
@@ -99,7 +100,7 @@ private:
     // frame transform: output = off + (room - view) * s
     double s_ = 1, offx_ = 0, offy_ = 0, vx_ = 0, vy_ = 0, vw_ = 640, vh_ = 480;
     int out_w_ = 0, out_h_ = 0;
-    SDL_Rect viewport_{0, 0, 0, 0};  // the letterboxed view in output pixels
+    SDL_Rect viewport_{0, 0, 0, 0};  // the whole output
     SDL_FRect area_{0, 0, 0, 0};     // what the current target shows, for culling
     double view_angle_ = 0;
     Color clear_{0, 0, 0};

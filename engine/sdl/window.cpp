@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/screen.h"
 #include "engine/sdl/audio.h"
 #include "engine/sdl/frontend.h"
 #include "engine/sdl/sdl_canvas.h"
@@ -281,6 +282,8 @@ int run_window(Engine& e, const WindowOptions& opt) {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // a landscape game: phones keep the screen turned sideways (either way round)
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "grimbeak: cannot open a window: %s\n", SDL_GetError());
         return 1;
@@ -358,11 +361,11 @@ int run_window(Engine& e, const WindowOptions& opt) {
 #else
         const bool f3 = true;
 #endif
-        bool overlay = opt.debug_overlay, running = true, paused = false;
+        bool overlay = opt.debug_overlay, running = true, paused = false, tall = false;
         const double freq = double(SDL_GetPerformanceFrequency());
         const double period = freq / Engine::kStepsPerSecond;
         double next = double(SDL_GetPerformanceCounter());
-        long steps = 0;
+        long steps = 0, tall_frames = 0;
         double step_time = 0, present_time = 0;
         int dw = 0, dh = 0;
         auto set_paused = [&](bool p) {
@@ -426,13 +429,36 @@ int run_window(Engine& e, const WindowOptions& opt) {
                 dh = h;
                 e.set_display(w, h);
             }
+            if (wants_turn_picture(w, h)) {
+                // taller than wide: the game waits, showing the picture that asks to turn the device
+                if (!tall) audio->pause(true);
+                tall = true;
+                e.draw(canvas);
+                bool last = opt.max_steps >= 0 && steps + ++tall_frames >= opt.max_steps;
+                if (last && !opt.screenshot_path.empty()) {
+                    std::string err;
+                    if (!save_window_png(ren, opt.screenshot_path, err)) {
+                        std::fprintf(stderr, "grimbeak: cannot save %s: %s\n", opt.screenshot_path.c_str(), err.c_str());
+                        result = 1;
+                    }
+                }
+                SDL_RenderPresent(ren);
+                if (last) break;
+                SDL_Delay(1000 / Engine::kStepsPerSecond);
+                continue;
+            }
+            if (tall) {
+                tall = false;
+                if (!paused) audio->pause(false);
+                next = double(SDL_GetPerformanceCounter());
+            }
             feed.before_step();
             Uint64 t0 = SDL_GetPerformanceCounter();
             e.step();
             if (overlay) draw_overlay(e, canvas);
             Uint64 t1 = SDL_GetPerformanceCounter();
             ++steps;
-            bool last = opt.max_steps >= 0 && steps >= opt.max_steps;
+            bool last = opt.max_steps >= 0 && steps + tall_frames >= opt.max_steps;
             if (last && !opt.screenshot_path.empty()) {
                 std::string err;
                 if (!save_window_png(ren, opt.screenshot_path, err)) {
