@@ -3,6 +3,7 @@
 // engine/screen.h says. A backdrop's sprite origin is the room point of its (x, y): a picture drawn
 // wider than its room has its origin where the room's left and top edges lie in it.
 #pragma once
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ public:
     void set_halign(HAlign h) { state.halign = h; }
     void set_valign(VAlign v) { state.valign = v; }
 
+    // The room being drawn: a filled rectangle that covers all of it covers the whole display
+    // (flashes, veils and tints reach past the room's edges on a wider display).
+    void set_room_size(double w, double h) { room_w_ = w; room_h_ = h; }
+    bool covers_room(double x1, double y1, double x2, double y2) const {
+        return room_w_ > 0 && std::min(x1, x2) <= 0 && std::min(y1, y2) <= 0 && std::max(x1, x2) >= room_w_ - 1 &&
+               std::max(y1, y2) >= room_h_ - 1;
+    }
     // A frame begins with the view it shows and the colour behind the room.
     virtual void begin(const View& /*view*/, Color /*clear*/) {}
     virtual void end() {}
@@ -60,6 +68,9 @@ public:
     // Line height of the current font at scale 1, in room pixels (for layout).
     virtual double line_height() const { return 24; }
     virtual double text_width(const std::string& s) const { return double(s.size()) * 12; }
+
+private:
+    double room_w_ = 0, room_h_ = 0;
 };
 
 // Records every call; used by the headless runner (which then ignores them) and by tests.

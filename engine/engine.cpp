@@ -578,6 +578,7 @@ void Engine::draw(Canvas& c) {
             View v;
             v.w = s->width;
             v.h = s->height;
+            c.set_room_size(v.w, v.h);
             c.begin(v, turn_back_);
             c.state = DrawState{};
             c.sprite(*s, 0, s->origin_x, s->origin_y);
@@ -585,6 +586,7 @@ void Engine::draw(Canvas& c) {
             return;
         }
     }
+    c.set_room_size(room_->width, room_->height);
     c.begin(view_, room_->clear_color);
     for (bool behind : {true, false})
         for (const auto& b : backdrops_) {

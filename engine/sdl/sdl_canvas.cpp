@@ -416,6 +416,7 @@ void SdlCanvas::rect(double x1, double y1, double x2, double y2, bool outline) {
     SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
     if (!outline) {
         SDL_FRect f{ax, ay, bx - ax, by - ay};
+        if (covers_room(x1, y1, x2, y2)) f = area_;  // the whole display, around the room too
         SDL_RenderFillRectF(r_, &f);
         return;
     }
