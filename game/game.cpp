@@ -103,6 +103,8 @@ void register_kinds() {
 }
 
 namespace {
+const eng::SpriteRef sprTurnDevice{"sprTurnDevice"};
+
 void level_room_creation(eng::Engine& e, const Level& l) {
     Globals& g = e.user_as<Globals>();
     if (std::string(l.room) == "rmCamel") g.spawned = 0;
@@ -129,6 +131,8 @@ void setup_engine(eng::Engine& e, Globals& g) {
     }
     register_kinds();
     e.user = &g;
+    // a window taller than wide shows this instead of the room
+    e.set_turn_picture(sprTurnDevice.name, eng::Color{74, 144, 200});
     e.add_path(kanga_enter_path());
     for (const Level& l : levels()) {
         eng::RoomDef r;
