@@ -82,9 +82,182 @@ def prefix_ids(defs, body, prefix):
     return defs, body
 
 
+# ---------------------------------------------------------------- outlines along the room's edges
+# A scene's shapes often close along the room's edges (a hill "... V640 H0 Z") or reach beyond
+# them; inside the room those outline parts were never seen, but next to a mirror image they would
+# draw lines at the seams. Such shapes are split into their fill and an outline without the
+# straight parts that run along or beyond an edge.
+
+STROKE_ATTRS = ("stroke", "stroke-width", "stroke-linejoin", "stroke-linecap", "stroke-dasharray", "stroke-opacity",
+                "stroke-miterlimit")
+
+
+def attrs_of(tag):
+    return dict(re.findall(r'([\w:-]+)="([^"]*)"', tag))
+
+
+def path_segments(d):
+    """Absolute segments of a path as (kind, points) with the start point first; None when the path
+    uses commands this does not follow (arcs, smooth curves)."""
+    toks = re.findall(r"[A-Za-z]|-?(?:\d+\.?\d*|\.\d+)(?:[eE]-?\d+)?", d)
+    segs, i, cmd = [], 0, None
+    x = y = sx = sy = 0.0
+
+    def num():
+        nonlocal i
+        v = float(toks[i])
+        i += 1
+        return v
+
+    while i < len(toks):
+        t = toks[i]
+        if t.isalpha():
+            cmd = t
+            i += 1
+            if cmd in "Zz":
+                segs.append(("L", [(x, y), (sx, sy)], True))
+                x, y = sx, sy
+                continue
+        if cmd is None or cmd in "AaSsTt":
+            return None
+        rel = cmd.islower()
+        c = cmd.upper()
+        ox, oy = (x, y) if rel else (0.0, 0.0)
+        if c == "M":
+            x, y = ox + num(), oy + num()
+            sx, sy = x, y
+            segs.append(("M", [(x, y)], False))
+            cmd = "l" if rel else "L"
+        elif c == "L":
+            nx, ny = ox + num(), oy + num()
+            segs.append(("L", [(x, y), (nx, ny)], False))
+            x, y = nx, ny
+        elif c == "H":
+            nx = (x if rel else 0.0) + num()
+            segs.append(("L", [(x, y), (nx, y)], False))
+            x = nx
+        elif c == "V":
+            ny = (y if rel else 0.0) + num()
+            segs.append(("L", [(x, y), (x, ny)], False))
+            y = ny
+        elif c == "Q":
+            p1 = (ox + num(), oy + num())
+            p2 = (ox + num(), oy + num())
+            segs.append(("Q", [(x, y), p1, p2], False))
+            x, y = p2
+        elif c == "C":
+            p1 = (ox + num(), oy + num())
+            p2 = (ox + num(), oy + num())
+            p3 = (ox + num(), oy + num())
+            segs.append(("C", [(x, y), p1, p2, p3], False))
+            x, y = p3
+        else:
+            return None
+    return segs
+
+
+def on_edge(a, b, w, h, top=True):
+    """Does the straight segment a-b run along or beyond one of the room's edges?"""
+    e = 0.75
+    return ((a[0] <= e and b[0] <= e) or (a[0] >= w - e and b[0] >= w - e) or (top and a[1] <= e and b[1] <= e) or
+            (a[1] >= h - e and b[1] >= h - e))
+
+
+def outline_without_edges(segs, w, h, top):
+    out, pen = [], None
+    dropped = False
+    for kind, pts, _closing in segs:
+        if kind == "M":
+            continue
+        if kind == "L" and on_edge(pts[0], pts[1], w, h, top):
+            dropped = True
+            pen = None
+            continue
+        if pen != pts[0]:
+            out.append("M%g,%g" % pts[0])
+        out.append(kind + " ".join("%g,%g" % p for p in pts[1:]))
+        pen = pts[-1]
+    return ("".join(out) if dropped else None)
+
+
+def clamp_straight(segs, w, h):
+    """The path with the ends of its straight parts kept inside the room: what reached beyond the
+    room was never seen, and next to a mirror image it would show as a band of its own colour."""
+    cl = lambda p: (min(max(p[0], 0.0), w), min(max(p[1], 0.0), h))
+    out, changed = [], False
+    for kind, pts, closing in segs:
+        if kind in ("M", "L"):
+            q = [cl(p) for p in pts]
+            changed = changed or q != pts
+            pts = q
+        out.append((kind, pts, closing))
+    return out, changed
+
+
+def path_d(segs):
+    d = []
+    for kind, pts, closing in segs:
+        if kind == "M":
+            d.append("M%g,%g" % pts[0])
+        elif closing:
+            d.append("Z")
+        else:
+            d.append(kind + " ".join("%g,%g" % p for p in pts[1:]))
+    return "".join(d)
+
+
+def split_edge_outlines(body, w, h, top=True):
+    """Every shape of the scene itself (not inside a moved group) kept inside the room, with no
+    outline along its edges. `top`: the top edge counts as an edge (not for a ground, whose top is
+    its walking line)."""
+    result, pos, transformed = [], 0, []
+    for m in re.finditer(r"<(/?)(\w+)\b[^>]*?(/?)>", body):
+        closing, name, selfclose = m.group(1), m.group(2), m.group(3)
+        tag = m.group(0)
+        if name == "g":
+            if closing:
+                if transformed:
+                    transformed.pop()
+            elif not selfclose:
+                transformed.append("transform=" in tag)
+            continue
+        if closing or any(transformed) or "transform=" in tag or name not in ("path", "rect"):
+            continue
+        a = attrs_of(tag)
+        if name == "rect":
+            if "rx" in a or "ry" in a or "width" not in a:
+                continue
+            x0, y0 = float(a.get("x", 0)), float(a.get("y", 0))
+            x1, y1 = x0 + float(a["width"]), y0 + float(a["height"])
+            d = "M%g,%g H%g V%g H%g Z" % (x0, y0, x1, y1, x0)
+        else:
+            d = a.get("d", "")
+        segs = path_segments(d)
+        if not segs:
+            continue
+        segs, clamped = clamp_straight(segs, w, h)
+        stroked = a.get("stroke", "none") != "none"
+        line = outline_without_edges(segs, w, h, top) if stroked else None
+        if not clamped and line is None:
+            continue
+        keep = "".join(' %s="%s"' % (k, v) for k, v in a.items()
+                       if k not in STROKE_ATTRS + ("d", "x", "y", "width", "height"))
+        stroke_attrs = "".join(' %s="%s"' % (k, v) for k, v in a.items() if k in STROKE_ATTRS or k == "opacity")
+        filled = '<path d="%s"%s/>' % (path_d(segs), keep) if a.get("fill", "black") != "none" else ""
+        if line is None and stroked:
+            lined = '<path d="%s" fill="none"%s/>' % (path_d(segs), stroke_attrs)
+        else:
+            lined = '<path d="%s" fill="none"%s/>' % (line, stroke_attrs) if line else ""
+        result.append(body[pos:m.start()])
+        result.append(filled + lined)
+        pos = m.end()
+    result.append(body[pos:])
+    return "".join(result)
+
 def widen(rel, margins, ground, skip):
     src = os.path.join(ROOT, rel)
     w, h, defs, body = read_svg(src)
+    body = split_edge_outlines(body, w, h)
     ex, et, eb = margins
     W, H = w + 2 * ex, h + et + eb
     mirrored = without(body, skip)
@@ -94,6 +267,7 @@ def widen(rel, margins, ground, skip):
     gdefs = gbody = ""
     if ground:
         gw, gh, gdefs, gbody = read_svg(os.path.join(ROOT, ground[0]))
+        gbody = split_edge_outlines(gbody, gw, gh, top=False)
         gdefs, gbody = prefix_ids(gdefs, gbody, "g_")
     out.append(defs + gdefs)
 
