@@ -55,6 +55,9 @@ struct RoomDef {
 struct View {
     double x = 0, y = 0, w = 640, h = 480;
     double angle = 0;
+    // The largest angle the current turning reaches (a shake sets it for its whole length): the view
+    // is enlarged enough for it from start to end, so that it does not pump in and out as it swings.
+    double turn_reach = 0;
     Id follow = kNone;
     double hborder = 0, vborder = 0;
 };

@@ -34,6 +34,7 @@ void ObjExclamation::alarm(int n) {
 
 void Shake::create() {
     engine().view().angle = 0;
+    engine().view().turn_reach = kTilt;  // the view stays enlarged for the whole shake
     t = 0;
     set_timer(1, longest());
 }
@@ -50,6 +51,7 @@ void Shake::alarm(int n) {
 
 void Shake::stop() {
     engine().view().angle = 0;
+    engine().view().turn_reach = 0;
     instance_destroy();
 }
 

@@ -178,7 +178,10 @@ TEST(SdlFrontend, ViewFitsInsideTheSafeMarginAndTheClearColourFillsTheRest) {
 
 // A backdrop drawn wider than its room: 300 x 100 with its origin 50 px in, so that it reaches
 // 50 room px beyond both sides of a 200 x 100 room. Blue, red, yellow from left to right.
-TEST(SdlFrontend, WideBackdropReachesBeyondTheRoomFromItsOrigin) {
+void wide_backdrop() {
+    static bool done = false;
+    if (done) return;
+    done = true;
     art_dir();
     std::ofstream(art_dir() / "wide.svg")
         << R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="100" viewBox="0 0 300 100">)"
@@ -187,7 +190,11 @@ TEST(SdlFrontend, WideBackdropReachesBeyondTheRoomFromItsOrigin) {
            R"(<rect x="250" y="0" width="50" height="100" fill="#ffff00"/></svg>)";
     std::ofstream(art_dir() / "wide.txt") << "background sdlFxWide 50 0 none wide.svg\n";
     std::string err;
-    ASSERT_TRUE(eng::SpriteStore::get().load_manifest((art_dir() / "wide.txt").string(), err)) << err;
+    EXPECT_TRUE(eng::SpriteStore::get().load_manifest((art_dir() / "wide.txt").string(), err)) << err;
+}
+
+TEST(SdlFrontend, WideBackdropReachesBeyondTheRoomFromItsOrigin) {
+    wide_backdrop();
     eng::RoomDef room;
     room.name = "sdlWide";
     room.width = 200;
@@ -228,6 +235,7 @@ TEST(SdlFrontend, TurnedViewCoversTheCornersAndFixedDrawingStaysUpright) {
     room.width = 200;
     room.height = 100;
     room.clear_color = eng::Color{0, 200, 0};
+    wide_backdrop();
     room.backdrops.push_back({.sprite = "sdlFxWide"});  // red over the room, wider blue and yellow sides
     room.creation = [](eng::Engine& e) {
         e.view().angle = 5;
@@ -243,6 +251,35 @@ TEST(SdlFrontend, TurnedViewCoversTheCornersAndFixedDrawingStaysUpright) {
             EXPECT_FALSE(c.g > 150 && c.r < 60 && c.b < 60) << "clear colour in the corner " << x << "," << y;
         }
     // the fixed rectangle covers room x 0..20, y 0..10 of the unturned view
+    Mapped a = to_output(200, 100, 400, 200, 2, 2), b = to_output(200, 100, 400, 200, 18, 8);
+    EXPECT_TRUE(near(p.at(a.x, a.y), Rgb{255, 0, 255}, 0));
+    EXPECT_TRUE(near(p.at(b.x, b.y), Rgb{255, 0, 255}, 0));
+}
+
+// While a shake swings through upright, the view stays enlarged for the angle it reaches, so the
+// picture does not pump in and out; what is fixed on the screen is not enlarged.
+TEST(SdlFrontend, UprightMomentOfAShakeStaysEnlarged) {
+    block_kind();
+    eng::Registry::get().add<SdlFxFixed>({.name = "sdlFxFixed", .screen_fixed = true});
+    eng::Registry::get().link();
+    eng::RoomDef room;
+    room.name = "sdlReach";
+    room.width = 200;
+    room.height = 100;
+    room.clear_color = eng::Color{0, 200, 0};
+    wide_backdrop();
+    room.backdrops.push_back({.sprite = "sdlFxWide"});
+    room.creation = [](eng::Engine& e) {
+        e.view().turn_reach = 5;
+        e.create(eng::kind_of<SdlFxFixed>(), 0, 0);
+    };
+    std::string png = out_png("reach.png");
+    render(room, 400, 200, png);
+    Picture p(png);
+    ASSERT_TRUE(p.ok());
+    // unenlarged, room x -3 is the blue side; enlarged about the centre, that pixel shows the red room
+    Mapped m = to_output(200, 100, 400, 200, -3, 50);
+    EXPECT_TRUE(near(p.at(m.x, m.y), Rgb{255, 0, 0}, 0));
     Mapped a = to_output(200, 100, 400, 200, 2, 2), b = to_output(200, 100, 400, 200, 18, 8);
     EXPECT_TRUE(near(p.at(a.x, a.y), Rgb{255, 0, 255}, 0));
     EXPECT_TRUE(near(p.at(b.x, b.y), Rgb{255, 0, 255}, 0));

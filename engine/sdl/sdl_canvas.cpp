@@ -128,6 +128,16 @@ void SdlCanvas::begin(const View& view, Color clear) {
     view_angle_ = view.angle;
     set_transform_for_window();
     rotated_ = false;
+    zoomed_ = false;
+    double reach = std::max(std::fabs(view_angle_), std::fabs(view.turn_reach));
+    if (reach > 1e-6 && out_w_ > 0 && out_h_ > 0 && std::fabs(view_angle_) <= 1e-6) {
+        // turning but upright this frame: enlarged as while turned
+        double k = cover_zoom(reach, out_w_, out_h_), cx = out_w_ / 2.0, cy = out_h_ / 2.0;
+        s_ *= k;
+        offx_ = cx + (offx_ - cx) * k;
+        offy_ = cy + (offy_ - cy) * k;
+        zoomed_ = true;
+    }
     if (std::fabs(view_angle_) > 1e-6 && out_w_ > 0 && out_h_ > 0) {
         // draw into a texture of the output's size, enlarged about its centre just enough that once
         // turned in end() it still covers every corner of the output
@@ -142,7 +152,7 @@ void SdlCanvas::begin(const View& view, Color clear) {
             rotated_ = true;
             used_w_ = tw;
             used_h_ = th;
-            double k = cover_zoom(view_angle_, tw, th), cx = tw / 2.0, cy = th / 2.0;
+            double k = cover_zoom(reach, tw, th), cx = tw / 2.0, cy = th / 2.0;
             s_ *= k;
             offx_ = cx + (offx_ - cx) * k;
             offy_ = cy + (offy_ - cy) * k;
@@ -160,6 +170,10 @@ void SdlCanvas::begin(const View& view, Color clear) {
 }
 
 void SdlCanvas::overlay() {
+    if (zoomed_) {
+        set_transform_for_window();
+        zoomed_ = false;
+    }
     if (!rotated_) return;
     SDL_SetRenderTarget(r_, nullptr);
     set_transform_for_window();

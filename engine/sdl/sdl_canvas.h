@@ -104,7 +104,7 @@ private:
     SDL_FRect area_{0, 0, 0, 0};     // what the current target shows, for culling
     double view_angle_ = 0;
     Color clear_{0, 0, 0};
-    bool rotated_ = false;
+    bool rotated_ = false, zoomed_ = false;
     SDL_Texture* target_ = nullptr;
     int target_w_ = 0, target_h_ = 0;
     int used_w_ = 0, used_h_ = 0;
