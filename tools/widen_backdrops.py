@@ -240,7 +240,8 @@ def split_edge_outlines(body, w, h, top=True):
         else:
             d = a.get("d", "")
         segs = path_segments(d)
-        if not segs:
+        # only closed shapes: an open path is a line drawn on purpose (and its dashes start where it does)
+        if not segs or not any(closing for _k, _p, closing in segs):
             continue
         segs, clamped = clamp_straight(segs, w, h)
         stroked = a.get("stroke", "none") != "none"
@@ -260,6 +261,67 @@ def split_edge_outlines(body, w, h, top=True):
         pos = m.end()
     result.append(body[pos:])
     return "".join(result)
+
+# ---------------------------------------------------------------- mirror images hold only what they show
+# Each mirror image shows one strip of the scene. Shapes that cannot reach their strip are left out
+# of it, so that the wide picture costs little more to rasterize than the scene itself.
+
+def bbox_of(name, a):
+    """Bounding box (x0, y0, x1, y1) of a plain shape in its own coordinates, or None."""
+    try:
+        pad = float(a.get("stroke-width", 1)) + 2
+        if name == "rect":
+            x, y = float(a.get("x", 0)), float(a.get("y", 0))
+            return (x - pad, y - pad, x + float(a["width"]) + pad, y + float(a["height"]) + pad)
+        if name in ("circle", "ellipse"):
+            rx = float(a.get("r", a.get("rx", 0)))
+            ry = float(a.get("r", a.get("ry", 0)))
+            cx, cy = float(a.get("cx", 0)), float(a.get("cy", 0))
+            return (cx - rx - pad, cy - ry - pad, cx + rx + pad, cy + ry + pad)
+        if name == "line":
+            xs = (float(a.get("x1", 0)), float(a.get("x2", 0)))
+            ys = (float(a.get("y1", 0)), float(a.get("y2", 0)))
+            return (min(xs) - pad, min(ys) - pad, max(xs) + pad, max(ys) + pad)
+        if name in ("polygon", "polyline"):
+            v = [float(t) for t in re.findall(r"-?(?:\d+\.?\d*|\.\d+)", a.get("points", ""))]
+            xs, ys = v[0::2], v[1::2]
+            return (min(xs) - pad, min(ys) - pad, max(xs) + pad, max(ys) + pad)
+        if name == "path":
+            segs = path_segments(a.get("d", ""))
+            if not segs:
+                return None
+            pts = [p for _k, ps, _c in segs for p in ps]
+            xs, ys = [p[0] for p in pts], [p[1] for p in pts]
+            return (min(xs) - pad, min(ys) - pad, max(xs) + pad, max(ys) + pad)
+    except (KeyError, ValueError, IndexError):
+        return None
+    return None
+
+
+def only_reaching(body, region):
+    """The body without the plain shapes whose boxes miss the region (x0, y0, x1, y1)."""
+    rx0, ry0, rx1, ry1 = region
+    result, pos, transformed = [], 0, []
+    for m in re.finditer(r"<(/?)(\w+)\b[^>]*?(/?)>", body):
+        closing, name, selfclose = m.group(1), m.group(2), m.group(3)
+        tag = m.group(0)
+        if name == "g":
+            if closing:
+                if transformed:
+                    transformed.pop()
+            elif not selfclose:
+                transformed.append("transform=" in tag)
+            continue
+        if closing or not selfclose or any(transformed) or "transform=" in tag:
+            continue
+        b = bbox_of(name, attrs_of(tag))
+        if b is None or (b[2] >= rx0 and b[0] <= rx1 and b[3] >= ry0 and b[1] <= ry1):
+            continue
+        result.append(body[pos:m.start()])
+        pos = m.end()
+    result.append(body[pos:])
+    return "".join(result)
+
 
 def widen(rel, margins, ground, skip):
     src = os.path.join(ROOT, rel)
@@ -288,11 +350,15 @@ def widen(rel, margins, ground, skip):
     # (each mirror image reaches 1 px under the scene, so that no seam shows where their edges meet)
     xs = [(ex + 1, -1), (ex + 2 * w - 1, -1), (ex, 1)]
     ys = [(et + 1, -1), (et + 2 * h - 1, -1), (et, 1)]
+    inf = float("inf")
     for tx, sx in xs:
         for ty, sy in ys:
             if sx == 1 and sy == 1:
                 continue
-            out.append(copy(mirrored, tx, ty, sx, sy))
+            # the strip of the scene this image shows, in the scene's own coordinates
+            rx = (-inf, inf) if sx == 1 else ((-inf, ex + 2) if tx < ex + w else (w - ex - 2, inf))
+            ry = (-inf, inf) if sy == 1 else ((-inf, et + 2) if ty < et + h else (h - eb - 2, inf))
+            out.append(copy(only_reaching(mirrored, (rx[0], ry[0], rx[1], ry[1])), tx, ty, sx, sy))
     if ground:
         gy = ground[1]
         # the ground under the side scenery, and continued downwards (alternately mirrored) to the bottom
