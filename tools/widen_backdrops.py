@@ -228,10 +228,15 @@ def split_edge_outlines(body, w, h, top=True):
             elif not selfclose:
                 transformed.append("transform=" in tag)
             continue
-        if closing or any(transformed) or "transform=" in tag or name not in ("path", "rect"):
+        if closing or any(transformed) or "transform=" in tag or name not in ("path", "rect", "polygon"):
             continue
         a = attrs_of(tag)
-        if name == "rect":
+        if name == "polygon":
+            v = re.findall(r"-?(?:\d+\.?\d*|\.\d+)", a.get("points", ""))
+            if len(v) < 6:
+                continue
+            d = "M" + " L".join("%s,%s" % (v[i], v[i + 1]) for i in range(0, len(v) - 1, 2)) + " Z"
+        elif name == "rect":
             if "rx" in a or "ry" in a or "width" not in a:
                 continue
             x0, y0 = float(a.get("x", 0)), float(a.get("y", 0))
@@ -249,7 +254,7 @@ def split_edge_outlines(body, w, h, top=True):
         if not clamped and line is None:
             continue
         keep = "".join(' %s="%s"' % (k, v) for k, v in a.items()
-                       if k not in STROKE_ATTRS + ("d", "x", "y", "width", "height"))
+                       if k not in STROKE_ATTRS + ("d", "x", "y", "width", "height", "points"))
         stroke_attrs = "".join(' %s="%s"' % (k, v) for k, v in a.items() if k in STROKE_ATTRS or k == "opacity")
         filled = '<path d="%s"%s/>' % (path_d(segs), keep) if a.get("fill", "black") != "none" else ""
         if line is None and stroked:
