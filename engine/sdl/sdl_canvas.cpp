@@ -140,7 +140,10 @@ void SdlCanvas::begin(const View& view, Color clear) {
     }
     if (std::fabs(view_angle_) > 1e-6 && out_w_ > 0 && out_h_ > 0) {
         // draw into a texture of the output's size, enlarged about its centre just enough that once
-        // turned in end() it still covers every corner of the output
+        // turned in end() it still covers every corner of the output (cleared first all the same:
+        // the turned picture's antialiased rim must not blend with an older frame)
+        SDL_SetRenderDrawColor(r_, clear.r, clear.g, clear.b, 255);
+        SDL_RenderClear(r_);
         int tw = std::min(kMaxRaster, out_w_), th = std::min(kMaxRaster, out_h_);
         if (!target_ || target_w_ < tw || target_h_ < th) {
             if (target_) SDL_DestroyTexture(target_);
