@@ -176,19 +176,20 @@ TEST(SdlFrontend, ViewFitsInsideTheSafeMarginAndTheClearColourFillsTheRest) {
         for (int y : {0, 140, 300, 460, 599}) EXPECT_TRUE(near(p.at(x, y), green, 0)) << x << "," << y;
 }
 
-// A backdrop drawn wider than its room: 300 x 100 with its origin 50 px in, so that it reaches
-// 50 room px beyond both sides of a 200 x 100 room. Blue, red, yellow from left to right.
+// A backdrop drawn wider and taller than its room: 300 x 200 with its origin 50 px in from the left
+// and the top, so that it reaches 50 room px beyond every edge of a 200 x 100 room. Blue, red,
+// yellow from left to right.
 void wide_backdrop() {
     static bool done = false;
     if (done) return;
     done = true;
     art_dir();
     std::ofstream(art_dir() / "wide.svg")
-        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="100" viewBox="0 0 300 100">)"
-           R"(<rect x="0" y="0" width="50" height="100" fill="#0000ff"/>)"
-           R"(<rect x="50" y="0" width="200" height="100" fill="#ff0000"/>)"
-           R"(<rect x="250" y="0" width="50" height="100" fill="#ffff00"/></svg>)";
-    std::ofstream(art_dir() / "wide.txt") << "background sdlFxWide 50 0 none wide.svg\n";
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="200" viewBox="0 0 300 200">)"
+           R"(<rect x="0" y="0" width="50" height="200" fill="#0000ff"/>)"
+           R"(<rect x="50" y="0" width="200" height="200" fill="#ff0000"/>)"
+           R"(<rect x="250" y="0" width="50" height="200" fill="#ffff00"/></svg>)";
+    std::ofstream(art_dir() / "wide.txt") << "background sdlFxWide 50 50 none wide.svg\n";
     std::string err;
     EXPECT_TRUE(eng::SpriteStore::get().load_manifest((art_dir() / "wide.txt").string(), err)) << err;
 }

@@ -139,12 +139,15 @@ void SdlCanvas::begin(const View& view, Color clear) {
         zoomed_ = true;
     }
     if (std::fabs(view_angle_) > 1e-6 && out_w_ > 0 && out_h_ > 0) {
-        // draw into a texture of the output's size, enlarged about its centre just enough that once
-        // turned in end() it still covers every corner of the output (cleared first all the same:
-        // the turned picture's antialiased rim must not blend with an older frame)
+        // draw into a texture enlarged about the output's centre, with the picture enlarged as
+        // much, just enough that once turned in overlay() it still covers every corner of the output
+        // (cleared first all the same: the turned picture's antialiased rim must not blend with an
+        // older frame)
         SDL_SetRenderDrawColor(r_, clear.r, clear.g, clear.b, 255);
         SDL_RenderClear(r_);
-        int tw = std::min(kMaxRaster, out_w_), th = std::min(kMaxRaster, out_h_);
+        double k = cover_zoom(reach, out_w_, out_h_);
+        int tw = std::min(kMaxRaster, int(std::ceil(out_w_ * k)) + 2);
+        int th = std::min(kMaxRaster, int(std::ceil(out_h_ * k)) + 2);
         if (!target_ || target_w_ < tw || target_h_ < th) {
             if (target_) SDL_DestroyTexture(target_);
             target_w_ = std::max(tw, target_w_);
@@ -155,10 +158,9 @@ void SdlCanvas::begin(const View& view, Color clear) {
             rotated_ = true;
             used_w_ = tw;
             used_h_ = th;
-            double k = cover_zoom(reach, tw, th), cx = tw / 2.0, cy = th / 2.0;
             s_ *= k;
-            offx_ = cx + (offx_ - cx) * k;
-            offy_ = cy + (offy_ - cy) * k;
+            offx_ = tw / 2.0 + (offx_ - out_w_ / 2.0) * k;
+            offy_ = th / 2.0 + (offy_ - out_h_ / 2.0) * k;
             area_ = SDL_FRect{0, 0, F(tw), F(th)};
         } else {
             SDL_SetRenderTarget(r_, nullptr);
