@@ -105,7 +105,7 @@ SDL_Color SdlCanvas::draw_color(Color c, double alpha) const { return SDL_Color{
 
 void SdlCanvas::set_transform_for_window() {
     ViewFit f = fit_view(vw_, vh_, out_w_, out_h_);
-    s_ = f.scale;
+    s_ = raster_s_ = f.scale;
     offx_ = f.off_x;
     offy_ = f.off_y;
     // the whole output shows the room and what lies around it: no bars
@@ -295,7 +295,7 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
 void SdlCanvas::prepare(const Sprite& s) {
     double saved = spent_ms_;
     spent_ms_ = 0;
-    for (int f = 0; f < int(s.files.size()); ++f) raster(s, f, s_, false);
+    for (int f = 0; f < int(s.files.size()); ++f) raster(s, f, raster_s_, false);
     spent_ms_ = saved;
 }
 
@@ -311,7 +311,7 @@ void SdlCanvas::sprite(const Sprite& s, int frame, double x, double y, double xs
                    std::max(ax, ay) * s_;
     if (X + reach < area_.x || Y + reach < area_.y || X - reach > area_.x + area_.w || Y - reach > area_.y + area_.h)
         return;
-    const Raster* r = raster(s, frame, raster_scale_for(s_, std::max(ax, ay)), true);
+    const Raster* r = raster(s, frame, raster_scale_for(raster_s_, std::max(ax, ay)), true);
     if (!r || !r->tex) return;
     ++stats_.sprite_draws;
     double w = s.width * ax * s_, h = s.height * ay * s_;
@@ -340,7 +340,7 @@ void SdlCanvas::background(const Sprite& s, double x, double y, bool tile_x, boo
     // the picture's origin is the room point (x, y): wider pictures reach beyond the room's edges
     x -= s.origin_x;
     y -= s.origin_y;
-    const Raster* r = raster(s, 0, s_, true);
+    const Raster* r = raster(s, 0, raster_s_, true);
     if (!r || !r->tex) return;
     SDL_SetTextureColorMod(r->tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(r->tex, U8(alpha * 255));
@@ -561,7 +561,7 @@ void SdlCanvas::particle(const Particle& p) {
 bool SdlCanvas::layout_font(const std::string& name, double text_scale, Layout& out) const {
     const FontSpec& spec = fonts_.spec(name);
     out.size = spec.size > 0 ? spec.size : 16;
-    out.px = Fonts::bucket_px(out.size * s_ * std::max(0.05, text_scale));
+    out.px = Fonts::bucket_px(out.size * raster_s_ * std::max(0.05, text_scale));
     out.font = fonts_.get(name, out.px);
     out.font_index = fonts_.index_of(name);
     return out.font != nullptr;

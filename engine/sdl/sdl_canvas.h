@@ -99,6 +99,9 @@ private:
     mutable Fonts fonts_;
     // frame transform: output = off + (room - view) * s
     double s_ = 1, offx_ = 0, offy_ = 0, vx_ = 0, vy_ = 0, vw_ = 640, vh_ = 480;
+    // the scale art and text are rasterized at: the fitted scale, unchanged while a shake enlarges
+    // the view (a shake then costs no new rasters; its pictures are drawn a little enlarged)
+    double raster_s_ = 1;
     int out_w_ = 0, out_h_ = 0;
     SDL_Rect viewport_{0, 0, 0, 0};  // the whole output
     SDL_FRect area_{0, 0, 0, 0};     // what the current target shows, for culling
