@@ -4,6 +4,7 @@
 #include "draw/outline.h"
 #include "items/food.h"
 #include "opponents/opponent.h"
+#include "core/sfx.h"
 
 namespace grimbeak {
 
@@ -31,6 +32,7 @@ void ObjDrawer::draw(eng::Canvas& c) {
 
 void ObjTimeUp::create() {
     set_timer(0, kBannerSteps);
+    play_sfx(engine(), sfx::kTimeUp);
     destroy_all<ObjFruit>();
     destroy_all("objFoodFrenzy");
     destroy_all("objFruitController");

@@ -5,6 +5,7 @@
 #include "core/player.h"
 #include "core/solid.h"
 #include "core/walk_on.h"
+#include "core/sfx.h"
 
 namespace grimbeak {
 
@@ -97,6 +98,7 @@ void hit_by_row(ObjPlayer& p, const eng::Instance& mask, const MaskHit& row, eng
 bool knock_out(ObjPlayer& p, double penalty, double hit_x, double hit_y) {
     if (p.hurt != 0) return false;
     p.spawn<ObjRedFlash>(0, 0);
+    play_sfx(p.engine(), sfx::kHit);
     p.G().player_score -= penalty;
     p.hurt = 1;
     p.visible = false;

@@ -8,6 +8,7 @@
 #include "core/hits.h"
 #include "core/walk_on.h"
 #include "items/food.h"
+#include "core/sfx.h"
 
 namespace grimbeak {
 
@@ -98,7 +99,9 @@ void ObjPlayer::step() {
         bool right = in.held(eng::Key::Right) || tilt >= tilt_thresh;
         bool jump = in.held(eng::Key::Up) && !in.held(eng::Key::Down);
         bool left = in.held(eng::Key::Left) || tilt <= -tilt_thresh;
+        const double held_before = m.hold;
         motion(*this, m, right, jump, left);
+        if (held_before == 0 && m.hold == 1) play_sfx(engine(), sfx::kJump);  // a jump has just begun
     }
     // 2. never a second jump in the air
     if (m.jump == m.max_jump || m.free == 0) m.max_jump = 1;

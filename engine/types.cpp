@@ -11,6 +11,8 @@ const char* key_name(Key k) {
         case Key::Up: return "up";
         case Key::Down: return "down";
         case Key::Backspace: return "backspace";
+        case Key::Confirm: return "confirm";
+        case Key::Cancel: return "cancel";
         default: return "?";
     }
 }

@@ -17,8 +17,10 @@ inline constexpr Color c_green{0, 128, 0};
 inline constexpr Color c_gray{128, 128, 128};
 inline constexpr Color c_yellow{255, 255, 0};
 
-// Keys the game reads. Everything a touch control does arrives as one of these.
-enum class Key : uint8_t { Left, Right, Up, Down, Backspace, Count };
+// Keys the game reads. Everything a touch control does arrives as one of these. Confirm (Return,
+// Space, a gamepad's south button) and Cancel (a gamepad's east button) drive the menus and the
+// scenes that wait for a tap; Escape arrives as Backspace.
+enum class Key : uint8_t { Left, Right, Up, Down, Backspace, Confirm, Cancel, Count };
 inline constexpr int kKeyCount = int(Key::Count);
 const char* key_name(Key k);
 bool key_from_name(const std::string& name, Key& out);

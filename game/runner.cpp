@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/sfx.h"
 #include "draw/fonts.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -281,10 +282,13 @@ int run_main(int argc, char** argv) {
         pcm[name] = std::move(snd);
     }
     eng::sdl::SdlAudio audio(std::move(pcm));
+    for (const std::string& name : game_sound_names()) audio.set_duck(name, music_duck_gain(name));
     e.set_audio(&audio);
     eng::sdl::SdlPlatform platform;
     e.set_platform(&platform);
     w.audio = &audio;
+    AutoPlayer autoplayer;
+    if (o.autoplay) w.before_step = [&autoplayer](eng::Engine& en) { autoplayer.drive(en); };
     e.start(start);
     int status = eng::sdl::run_window(e, w);
     e.set_audio(nullptr);

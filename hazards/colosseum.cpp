@@ -7,6 +7,7 @@
 #include "core/player.h"
 #include "engine/log.h"
 #include "opponents/roster.h"
+#include "core/sfx.h"
 
 namespace grimbeak {
 
@@ -153,6 +154,7 @@ void ObjHades::describe(eng::Fields& f) const { f.num("x_star", x_star); }
 
 void ObjMeteor::create() {
     eng::debug_log("Meteor says: " + two_places(x));
+    play_sfx(engine(), sfx::kMeteor);
     y = kStartY;
     vspeed = rng().range(kSpeedMin, kSpeedMax);
     mask_index = sprMeteorMask;
@@ -308,6 +310,7 @@ void ObjLightning::create() {
     move_towards_point(target_x, kGroundLine, kSpeed);
     point_along_motion(*this);
     set_timer(0, kToFront);
+    play_sfx(engine(), sfx::kZap);
 }
 
 void ObjLightning::step() {
@@ -333,6 +336,7 @@ void ObjExclamationLight::create() { set_timer(0, kWarnSteps); }
 void ObjExclamationLight::alarm(int n) {
     if (n != 0) return;
     for (int i = 0; i < kLines; ++i) spawn<ObjGroundLightning>(x, y);
+    play_sfx(engine(), sfx::kThunder);
     instance_destroy();
 }
 
@@ -381,6 +385,7 @@ void ObjBolt::alarm(int n) {
     if (n != 0) return;
     move_towards_point(target_x, room_height(), kDiveSpeed);
     dived = 1;
+    play_sfx(engine(), sfx::kZap);
 }
 
 void ObjBolt::step() {

@@ -1,11 +1,13 @@
 #include "hazards/shore.h"
 
 #include <string>
+#include <string_view>
 
 #include "core/hits.h"
 #include "core/player.h"
 #include "hazards/desert.h"
 #include "hazards/jungle.h"
+#include "core/sfx.h"
 
 namespace grimbeak {
 
@@ -17,6 +19,9 @@ constexpr LobRow kLobs[] = {
     {"objTumbleGen",       "objTumbleweed",  200,   "objMonkeyMask", 0,    {110, 84, 10}},
 };
 // clang-format on
+
+// a cannonball goes off with a bang and lands with a bonk; a tumbleweed rolls in quietly
+bool is_cannonball(const LobRow& row) { return std::string_view(row.projectile) == "objCannonball"; }
 }  // namespace
 
 const LobRow& lob_row(const eng::Kind* k) {
@@ -39,6 +44,7 @@ void Launcher::alarm(int n) {
     xgen = rng().choose({-kBeyondSide, room_width() + kBeyondSide});
     ygen = rng().range(room_height() - kHighest, room_height() - kLowest);
     eng::Instance* p = engine().create(&eng::Registry::get().require(row.projectile), xgen, ygen);
+    if (is_cannonball(row)) play_sfx(engine(), sfx::kCannon);
     const double spd = rng().range(kSpeedMin, kSpeedMax);
     const double dir = xgen < 0 ? rng().range(kDirLeftMin, kDirLeftMax) : rng().range(kDirRightMin, kDirRightMax);
     p->motion_set(dir, spd);
@@ -75,6 +81,7 @@ void Projectile::collision(eng::Instance& other) {
 void Projectile::hit_opponent() {
     const LobRow& row = lob_row(kind);
     G().cpu_score -= row.opponent_cost;
+    if (is_cannonball(row)) play_sfx(engine(), sfx::kHit);
     burst(eng::EffectKind::Smoke, eng::EffectSize::Large, row.opponent_smoke);
     instance_destroy();
 }

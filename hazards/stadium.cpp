@@ -5,6 +5,7 @@
 #include "core/hits.h"
 #include "core/player.h"
 #include "opponents/roster.h"
+#include "core/sfx.h"
 
 namespace grimbeak {
 
@@ -117,6 +118,7 @@ void ObjStampedeGen::alarm(int n) {
     } else if (n == kBullTimer) {
         if (spawned < kBullsPerWave) {
             if (!exists("objRumble")) spawn("objRumble", 0, 0);
+            if (spawned == 0) play_sfx(engine(), sfx::kStampede);  // the wave sets off
             spawn<ObjStampede>(targ_x + rng().range(-kLaneSpread, kLaneSpread), kEntryY);
             spawned += 1;
             set_timer(kBullTimer, kBullGapSteps);

@@ -4,6 +4,7 @@
 #include "core/walk_on.h"
 #include "engine/log.h"
 #include "opponents/opponent.h"
+#include "core/sfx.h"
 
 namespace grimbeak {
 
@@ -62,6 +63,7 @@ void ObjFood::collision(eng::Instance& other) {
         return;
     }
     burst(eng::EffectKind::Firework, eng::EffectSize::Medium, colour, true);
+    if (score == &G().player_score) play_sfx(engine(), catch_sound(points()));
     *score += points();
     instance_destroy();
 }

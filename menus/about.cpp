@@ -1,5 +1,6 @@
 #include "menus/about.h"
 
+#include "core/sfx.h"
 #include "draw/outline.h"
 
 namespace grimbeak {
@@ -25,7 +26,9 @@ const eng::SpriteRef sprBack{"sprBack"};
 
 void ObjAbout::create() {
     const double W = room_width();
-    car.setup({.entries = int(kMenu.size()), .long_swipe = false, .last_offset = -W / 2}, W, room_height());
+    // "Back" hangs its picture below its name: a click there counts too
+    car.setup({.entries = int(kMenu.size()), .long_swipe = false, .last_offset = -W / 2, .click_above = 60, .click_below = 200},
+              W, room_height());
     set_timer(kArmTimer, Carousel::kArmSteps);
 }
 
@@ -33,14 +36,33 @@ void ObjAbout::alarm(int n) {
     if (n == kArmTimer) car.can = 1;
 }
 
+void ObjAbout::back() {
+    play_sfx(engine(), sfx::kTap);
+    goto_room("rmMainMenu");
+}
+
+void ObjAbout::key_press(eng::Key k) {
+    switch (car.key_press(k)) {
+        case Carousel::KeyAction::Slid: play_sfx(engine(), sfx::kSlide); break;
+        case Carousel::KeyAction::Open:
+            if (car.menu_item == kBack) back();
+            break;
+        case Carousel::KeyAction::None: return;
+    }
+    input().clear();
+}
+
 void ObjAbout::key_release(eng::Key k) {
-    if (k == eng::Key::Backspace) goto_room("rmMainMenu");
+    if (k == eng::Key::Backspace || k == eng::Key::Cancel) back();
 }
 
 void ObjAbout::touch_press(double tx, double) { car.touch_press(tx); }
 
 void ObjAbout::touch_release(double tx, double ty) {
-    if (car.touch_release(tx, ty) == Carousel::Release::Tap && car.menu_item == kBack) goto_room("rmMainMenu");
+    const int before = car.menu_item;
+    const Carousel::Release r = car.touch_release(tx, ty);
+    if (r == Carousel::Release::Tap && car.menu_item == kBack) back();
+    else if (car.menu_item != before) play_sfx(engine(), sfx::kSlide);
     input().clear();
 }
 

@@ -1,5 +1,5 @@
 // The credits: a two-entry carousel, "Credits" with three columns of credit text, and "Back",
-// which returns to the main menu. The back key also returns.
+// which returns to the main menu. The back key (and a gamepad's east button) also returns.
 #pragma once
 #include <array>
 
@@ -17,11 +17,15 @@ public:
 
     void create() override;
     void alarm(int n) override;
+    void key_press(eng::Key k) override;
     void key_release(eng::Key k) override;
     void touch_press(double tx, double ty) override;
     void touch_release(double tx, double ty) override;
     void draw(eng::Canvas& c) override;
     void describe(eng::Fields& f) const override;
+
+private:
+    void back();
 };
 
 }  // namespace grimbeak

@@ -11,6 +11,9 @@ struct CarouselSettings {
     int entries = 1;
     bool long_swipe = false;  // moves of 300 px or more jump three entries (the level select)
     double last_offset = 0;   // the resting offset that a wrap onto the last entry lands on
+    // A click on a neighbouring entry slides to it when it lands this far above and below the
+    // base line (and within a quarter of the room's width of the entry's centre).
+    double click_above = 60, click_below = 60;
 };
 
 class Carousel {
@@ -26,6 +29,7 @@ public:
     static constexpr int kArmSteps = 10;        // swipes count only after this many steps
 
     enum class Release { None, Swipe, Tap };
+    enum class KeyAction { None, Slid, Open };
 
     CarouselSettings set;
     double room_w = 0, room_h = 0;
@@ -46,6 +50,9 @@ public:
     void touch_press(double tx) { xx = tx; }
     // The swipe and tap rules; the caller opens the current entry on Tap and clears the input.
     Release touch_release(double tx, double ty);
+    // Left and Right slide the row one entry exactly as a swipe does (Right moves on, as a finger
+    // moving left does; only once armed and at rest); Confirm opens the centre entry as a tap does.
+    KeyAction key_press(eng::Key k);
     // Called once per step while drawing.
     void ease();
 
@@ -55,6 +62,8 @@ private:
     void advance();  // one entry on (a move to the left)
     void go_back();  // one entry back (a move to the right)
     void jump(bool left);
+    // -1 or 1 when (tx, ty) lies on the entry left or right of the centre one, else 0
+    int neighbour_at(double tx, double ty) const;
     int last() const { return set.entries - 1; }
 };
 

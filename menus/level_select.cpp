@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/levels.h"
+#include "core/sfx.h"
 #include "draw/outline.h"
 #include "engine/log.h"
 #include "menus/menus.h"
@@ -31,7 +32,9 @@ const eng::SpriteRef kPictures[kLevelCount + 1] = {
 
 void ObjLevelSelect::create() {
     back_pressed = 3;
-    car.setup({.entries = kEntries, .long_swipe = true, .last_offset = kBackOffset}, room_width(), room_height());
+    // the pictures and high scores hang below the names: a click on them counts too
+    car.setup({.entries = kEntries, .long_swipe = true, .last_offset = kBackOffset, .click_above = 60, .click_below = 200},
+              room_width(), room_height());
     car.menu_item = int(G().item_default);
     car.target_offset = G().offset_default;
     car.current_offset = 0;  // the row slides from the first entry to the remembered one
@@ -42,14 +45,26 @@ void ObjLevelSelect::create() {
 
 void ObjLevelSelect::alarm(int n) {
     if (n == kArmTimer) car.can = 1;
-    if (n == kBackCheckTimer) back_pressed = input().held(eng::Key::Backspace) ? 1 : 0;
+    if (n == kBackCheckTimer)
+        back_pressed = input().held(eng::Key::Backspace) || input().held(eng::Key::Cancel) ? 1 : 0;
 }
 
 void ObjLevelSelect::room_start() { set_timer(kBackCheckTimer, 1); }
 
+void ObjLevelSelect::key_press(eng::Key k) {
+    switch (car.key_press(k)) {
+        case Carousel::KeyAction::Slid: play_sfx(engine(), sfx::kSlide); break;
+        case Carousel::KeyAction::Open: open_entry(); break;
+        case Carousel::KeyAction::None: return;
+    }
+    input().clear();
+}
+
+// Backspace, Escape and a gamepad's east button go back to the main menu
 void ObjLevelSelect::key_release(eng::Key k) {
-    if (k != eng::Key::Backspace) return;
+    if (k != eng::Key::Backspace && k != eng::Key::Cancel) return;
     if (back_pressed == 0) {
+        play_sfx(engine(), sfx::kTap);
         goto_room("rmMainMenu");
         return;
     }
@@ -61,7 +76,9 @@ void ObjLevelSelect::key_release(eng::Key k) {
 void ObjLevelSelect::touch_press(double tx, double) { car.touch_press(tx); }
 
 void ObjLevelSelect::touch_release(double tx, double ty) {
+    const int before = car.menu_item;
     if (car.touch_release(tx, ty) == Carousel::Release::Tap) open_entry();
+    else if (car.menu_item != before) play_sfx(engine(), sfx::kSlide);
     input().clear();
 }
 
@@ -69,10 +86,13 @@ void ObjLevelSelect::open_entry() {
     const int item = car.menu_item;
     G().level_num = item;
     eng::debug_log("LEVEL = " + std::to_string(item));
-    if (item == kBack) goto_room("rmMainMenu");
-    else if (item == kTutorial) goto_room("rmTutorial");
-    else if (G().unlocked[size_t(item)] == 1) goto_room(level(item).room);
-    // a locked level: nothing else happens
+    const char* to = item == kBack       ? "rmMainMenu"
+                     : item == kTutorial ? "rmTutorial"
+                     : G().unlocked[size_t(item)] == 1 ? level(item).room
+                                                        : nullptr;
+    if (!to) return;  // a locked level: nothing else happens, not even a sound
+    play_sfx(engine(), sfx::kTap);
+    goto_room(to);
 }
 
 void ObjLevelSelect::draw(eng::Canvas& c) {

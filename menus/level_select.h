@@ -24,6 +24,7 @@ public:
     void create() override;
     void alarm(int n) override;
     void room_start() override;
+    void key_press(eng::Key k) override;
     void key_release(eng::Key k) override;
     void touch_press(double tx, double ty) override;
     void touch_release(double tx, double ty) override;

@@ -1,6 +1,7 @@
 #include "menus/main_menu.h"
 
 #include "core/levels.h"
+#include "core/sfx.h"
 #include "draw/outline.h"
 #include "engine/log.h"
 #include "menus/music.h"
@@ -41,7 +42,9 @@ void main_menu_room_start(eng::Engine& e) {
 void ObjMainMenu::create() {
     load_scores(G());
     const double W = room_width();
-    car.setup({.entries = int(kMenu.size()), .long_swipe = false, .last_offset = -W}, W, room_height());
+    // a click on a neighbour counts on the line of the entries only, clear of the buttons below
+    car.setup({.entries = int(kMenu.size()), .long_swipe = false, .last_offset = -W, .click_above = 50, .click_below = 50},
+              W, room_height());
     set_timer(kArmTimer, Carousel::kArmSteps);
     G().t = 0;
     rng().reseed_afresh();
@@ -52,15 +55,27 @@ void ObjMainMenu::alarm(int n) {
     if (n == kArmTimer) car.can = 1;
 }
 
+void ObjMainMenu::key_press(eng::Key k) {
+    switch (car.key_press(k)) {
+        case Carousel::KeyAction::Slid: play_sfx(engine(), sfx::kSlide); break;
+        case Carousel::KeyAction::Open: open_entry(); break;
+        case Carousel::KeyAction::None: return;
+    }
+    input().clear();
+}
+
 void ObjMainMenu::touch_press(double tx, double) { car.touch_press(tx); }
 
 void ObjMainMenu::touch_release(double tx, double ty) {
+    const int before = car.menu_item;
     if (car.touch_release(tx, ty) == Carousel::Release::Tap) open_entry();
+    else if (car.menu_item != before) play_sfx(engine(), sfx::kSlide);
     // the events of this step are already handed out, so the buttons still get their release
     input().clear();
 }
 
 void ObjMainMenu::open_entry() {
+    play_sfx(engine(), sfx::kTap);
     switch (car.menu_item) {
         case 0: goto_room("rmLevelSelect"); break;
         case 1: goto_room("rmAbout"); break;
@@ -119,9 +134,19 @@ void ObjFacebook::create() {
     y = room_height() - kButtonInset;
 }
 
+std::string& ObjFacebook::page() {
+    static std::string address = kSocialUrl;
+    return address;
+}
+
 void ObjFacebook::touch_release_self() {
-    engine().platform().open_url(kSocialUrl);
+    if (!has_page()) return;
+    engine().platform().open_url(page());
     engine().end_game();
+}
+
+void ObjFacebook::draw(eng::Canvas& c) {
+    if (has_page()) draw_self(c);
 }
 
 // ---------------------------------------------------------------- objMusicSwitch

@@ -22,6 +22,7 @@ public:
 
     void create() override;
     void alarm(int n) override;
+    void key_press(eng::Key k) override;
     void touch_press(double tx, double ty) override;
     void touch_release(double tx, double ty) override;
     void draw(eng::Canvas& c) override;
@@ -36,11 +37,16 @@ public:
     void draw(eng::Canvas& c) override;
 };
 
-// The social-network button; it brings the music switch along.
+// The social-network button; it brings the music switch along. Without a page address set at
+// build time it is neither drawn nor touchable.
 class ObjFacebook : public GameObject {
 public:
+    // The page's address: the build's GRIMBEAK_SOCIAL_URL (empty by default); tests may change it.
+    static std::string& page();
+    static bool has_page() { return !page().empty(); }
     void create() override;
     void touch_release_self() override;
+    void draw(eng::Canvas& c) override;
 };
 
 class ObjMusicSwitch : public GameObject {

@@ -228,7 +228,7 @@ crash: (r:1 |)*12 x:1 | (r:1 |)*3 x:1 | (r:1 |)*2 x:4
 constexpr std::string_view kFoodFrenzy = R"song(
 tempo 160
 tail 0.35
-peak -11
+peak -4
 echo 0.5 0.2
 inst lead  wave=pulse pw=0.25 a=0.002 d=0.06 s=0.6 r=0.06 gate=0.85 vol=0.5 pan=-0.15 echo=0.2
 inst harm  wave=pulse pw=0.5 a=0.002 d=0.06 s=0.5 r=0.06 gate=0.85 cut=5000 vol=0.28 pan=0.25
@@ -244,22 +244,44 @@ kick:  x:4 x:4 x:4 x:4 | x:8 r:8 x:4
 crash: r:1 | r:4 x:4
 )song";
 
-// A happy gulp and pop.
-constexpr std::string_view kCatch = R"song(
+// A happy gulp and pop, a step higher for a richer dish: 2 kg on C, 3 on E, 4 on G.
+constexpr std::string_view kCatch2 = R"song(
 tempo 120
 tail 0.04
-peak -11
+peak -6
 inst gulp wave=sine a=0.002 d=0.05 s=0.6 r=0.02 gate=1 vol=0.6
 inst pop  wave=pulse pw=0.5 a=0.002 d=0.06 s=0.5 r=0.03 gate=1 cut=4000 vol=0.35
 gulp: G4>D4:32
 pop:  r:32 C5>G6:24
 )song";
 
+constexpr std::string_view kCatch3 = R"song(
+tempo 120
+tail 0.04
+peak -6
+inst gulp wave=sine a=0.002 d=0.05 s=0.6 r=0.02 gate=1 vol=0.6
+inst pop  wave=pulse pw=0.5 a=0.002 d=0.06 s=0.5 r=0.03 gate=1 cut=4500 vol=0.35
+gulp: t+4 G4>D4:32
+pop:  t+4 r:32 C5>G6:24
+)song";
+
+constexpr std::string_view kCatch4 = R"song(
+tempo 120
+tail 0.06
+peak -6
+inst gulp wave=sine a=0.002 d=0.05 s=0.6 r=0.02 gate=1 vol=0.6
+inst pop  wave=pulse pw=0.5 a=0.002 d=0.06 s=0.5 r=0.03 gate=1 cut=5000 vol=0.35
+inst ting wave=tri a=0.002 d=0.12 s=0.2 r=0.06 gate=1 vol=0.25 pan=0.3
+gulp: t+7 G4>D4:32
+pop:  t+7 r:32 C5>G6:24
+ting: r:32 r:24 G6:32 C7:16
+)song";
+
 // A comic bonk.
 constexpr std::string_view kHit = R"song(
 tempo 120
 tail 0.06
-peak -11
+peak -4
 inst bonk  drum=tom dec=0.25 vol=0.8
 inst boing wave=sine a=0.001 d=0.15 s=0.3 r=0.06 gate=1 vib=18,0.6,0 vol=0.5
 inst thud  drum=kick dec=0.2 tone=120 vol=0.5
@@ -272,7 +294,7 @@ thud:  x:8
 constexpr std::string_view kJump = R"song(
 tempo 120
 tail 0.03
-peak -11
+peak -10
 inst blip wave=pulse pw=0.25 a=0.002 d=0.1 s=0.7 r=0.02 gate=1 cut=6000 vol=0.5
 blip: C5>C6:16
 )song";
@@ -281,7 +303,7 @@ blip: C5>C6:16
 constexpr std::string_view kTick = R"song(
 tempo 120
 tail 0.02
-peak -14
+peak -8
 inst tick drum=hat dec=0.03 vol=0.5
 inst tock wave=sine a=0.001 d=0.015 s=0 r=0.01 gate=1 vol=0.4
 tick: x:64
@@ -292,7 +314,7 @@ tock: C7:64
 constexpr std::string_view kWin = R"song(
 tempo 150
 tail 0.45
-peak -11
+peak -4
 echo 0.5 0.2
 inst lead  wave=pulse pw=0.25 a=0.003 d=0.1 s=0.7 r=0.15 gate=0.9 vib=6,0.15,0.2 vol=0.5 pan=-0.1 echo=0.2
 inst brass wave=saw det=7 a=0.02 d=0.2 s=0.7 r=0.2 gate=0.9 cut=1200 fenv=2 fdec=0.3 vol=0.3 pan=0.2
@@ -312,11 +334,129 @@ crash: r:4 r:4 r:8 x:4.
 constexpr std::string_view kLose = R"song(
 tempo 160
 tail 0.3
-peak -11
+peak -4
 inst trom  wave=saw a=0.04 d=0.2 s=0.8 r=0.08 gate=0.9 cut=600 res=0.3 fenv=1.8 fdec=0.25 vol=0.5
 inst trom2 wave=saw a=0.04 d=0.3 s=0.85 r=0.2 gate=0.95 cut=600 res=0.3 fenv=1.8 fdec=0.5 vib=5,0.45,0.25 vol=0.5
 trom:  Bb3:4 A3:4 Ab3:4
 trom2: r:4 r:4 r:4 G3>F#3:2
+)song";
+
+// "Time Up!": the referee's trill and a blare of the band.
+constexpr std::string_view kTimeUp = R"song(
+tempo 120
+tail 0.3
+peak -4
+inst whistle wave=pulse pw=0.5 a=0.004 d=0.05 s=0.9 r=0.06 gate=0.95 vib=26,0.6,0 cut=6500 vol=0.4
+inst blare   wave=saw det=8 a=0.01 d=0.25 s=0.75 r=0.15 cut=1400 fenv=1.6 fdec=0.25 vol=0.35 pan=0.15
+inst bass    wave=tri a=0.003 d=0.1 s=0.8 r=0.1 vol=0.5
+inst crash   drum=crash vol=0.45 pan=-0.2
+whistle: L16 C7 r C7 r C7:4
+blare:   r:4 [C4 E4 G4 C5]:4.
+bass:    r:4 C3:4.
+crash:   r:4 x:4.
+)song";
+
+// A cannon fires: a deep boom and a burst of smoke.
+constexpr std::string_view kCannon = R"song(
+tempo 120
+tail 0.35
+peak -3
+inst boom  drum=kick tone=50 dec=0.45 vol=0.9
+inst blast wave=noise a=0.001 d=0.3 s=0 r=0.1 gate=1 cut=1100 fenv=2.5 fdec=0.08 vol=0.55
+inst snap  drum=snare dec=0.12 vol=0.3
+boom:  x:4
+blast: C7:4
+snap:  x:8
+)song";
+
+// A meteor streaks down: a falling whoosh over a sinking growl.
+constexpr std::string_view kMeteor = R"song(
+tempo 120
+tail 0.3
+peak -4
+echo 0.5 0.3
+inst whoosh wave=noise a=0.12 d=0.5 s=0.4 r=0.2 gate=1 cut=2600 res=0.4 vol=0.5 echo=0.2
+inst growl  wave=saw a=0.05 d=0.4 s=0.6 r=0.2 gate=1 cut=700 vol=0.3 echo=0.2
+inst thud   drum=tom dec=0.3 vol=0.4
+whoosh: C8>C6:2
+growl:  C4>C2:2
+thud:   r:4. C2:8
+)song";
+
+// A bolt of lightning cracks through the air.
+constexpr std::string_view kZap = R"song(
+tempo 120
+tail 0.12
+peak -4
+inst zap     wave=saw a=0.001 d=0.15 s=0.3 r=0.05 gate=1 vib=40,2,0 cut=5000 vol=0.5
+inst crackle wave=noise a=0.001 d=0.1 s=0.2 r=0.05 gate=1 cut=6000 vol=0.35
+zap:     C6>C4:8
+crackle: C8:8
+)song";
+
+// Lightning strikes the ground: a crack and a rolling rumble.
+constexpr std::string_view kThunder = R"song(
+tempo 120
+tail 0.5
+peak -3
+echo 0.5 0.35
+inst crack  wave=noise a=0.001 d=0.08 s=0.3 r=0.25 gate=0.3 cut=7000 vol=0.6 echo=0.3
+inst rumble wave=noise a=0.04 d=0.8 s=0 r=0.3 gate=1 cut=320 res=0.2 vol=0.9
+inst boom   drum=timp vol=0.7
+crack:  C8:4
+rumble: C6:2
+boom:   D2:4
+)song";
+
+// The stampede: galloping hooves in a cloud of dust.
+constexpr std::string_view kStampede = R"song(
+tempo 150
+tail 0.3
+peak -4
+inst hoof  drum=tom dec=0.12 vol=0.6 pan=-0.2
+inst hoof2 drum=kick tone=70 dec=0.15 vol=0.6 pan=0.2
+inst dust  wave=noise a=0.4 d=1 s=0.6 r=0.4 gate=1 cut=450 vol=0.5
+hoof:  L16 (v0.6 A2 v0.8 F2 v1 D2 r)*4
+hoof2: L16 (r x r x)*4
+dust:  C6:1
+)song";
+
+// The orb bursts: a bell run, a sparkle and a soft roll.
+constexpr std::string_view kOrb = R"song(
+tempo 140
+tail 0.8
+peak -5
+echo 0.5 0.35
+inst bell    wave=sine a=0.002 d=0.6 s=0.2 r=0.6 vol=0.55 echo=0.4
+inst sparkle wave=tri a=0.002 d=0.2 s=0.3 r=0.2 arp=0.03 vol=0.3 pan=0.3 echo=0.4
+inst crash   drum=crash vol=0.35 pan=-0.2
+inst boom    drum=timp vol=0.5
+bell:    L16 C6 E6 G6 C7:4.
+sparkle: {C6 E6 G6 C7}:2
+crash:   x:2
+boom:    C3:4
+)song";
+
+// The menu row slides: a short swish.
+constexpr std::string_view kSlide = R"song(
+tempo 120
+tail 0.05
+peak -8
+inst swish wave=noise a=0.03 d=0.1 s=0.3 r=0.05 gate=1 cut=3000 res=0.5 vol=0.5
+inst blip  wave=tri a=0.002 d=0.06 s=0.4 r=0.03 gate=1 vol=0.3
+swish: C7>C8:8
+blip:  G5>C6:16
+)song";
+
+// A menu entry is chosen: a little click.
+constexpr std::string_view kTap = R"song(
+tempo 120
+tail 0.05
+peak -6
+inst click wave=pulse pw=0.25 a=0.001 d=0.05 s=0.2 r=0.03 gate=1 cut=5000 vol=0.5
+inst knock drum=tom dec=0.08 vol=0.5
+click: E6:32 A6:16
+knock: C5:16
 )song";
 
 struct Entry {
@@ -327,9 +467,13 @@ struct Entry {
 
 constexpr Entry kSounds[] = {
     {"sndMenu", true, kMenu},         {"sndGame", true, kGame},   {"sndFinale", true, kFinale},
-    {"sndCutscene", false, kCutscene}, {"sndFoodFrenzy", false, kFoodFrenzy}, {"sndCatch", false, kCatch},
+    {"sndCutscene", false, kCutscene}, {"sndFoodFrenzy", false, kFoodFrenzy},
+    {"sndCatch2", false, kCatch2},     {"sndCatch3", false, kCatch3}, {"sndCatch4", false, kCatch4},
     {"sndHit", false, kHit},           {"sndJump", false, kJump},   {"sndTick", false, kTick},
     {"sndWin", false, kWin},           {"sndLose", false, kLose},
+    {"sndTimeUp", false, kTimeUp},     {"sndCannon", false, kCannon}, {"sndMeteor", false, kMeteor},
+    {"sndZap", false, kZap},           {"sndThunder", false, kThunder}, {"sndStampede", false, kStampede},
+    {"sndOrb", false, kOrb},           {"sndSlide", false, kSlide},   {"sndTap", false, kTap},
 };
 
 const Entry* find(const std::string& name) {

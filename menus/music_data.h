@@ -2,8 +2,9 @@
 // (engine/synth.h describes the notation) and rendered when the game starts.
 //
 // Music: sndMenu, sndGame, sndFinale (seamless loops), sndCutscene (plays once).
-// Jingles and effects, mixed quieter so they can sit on top of the music without
-// clipping: sndFoodFrenzy, sndCatch, sndHit, sndJump, sndTick, sndWin, sndLose.
+// Jingles and effects (core/sfx.h says when each plays and how far it dips the music):
+// sndFoodFrenzy, sndCatch2/3/4, sndHit, sndJump, sndTick, sndWin, sndLose, sndTimeUp, sndCannon,
+// sndMeteor, sndZap, sndThunder, sndStampede, sndOrb, sndSlide, sndTap.
 #pragma once
 #include <map>
 #include <string>

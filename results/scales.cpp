@@ -10,6 +10,7 @@
 #include "engine/ini.h"
 #include "engine/log.h"
 #include "menus/save.h"
+#include "core/sfx.h"
 
 namespace grimbeak {
 
@@ -70,8 +71,11 @@ void ObjScaleBar::create() {
 void ObjScaleBar::step() {
     t += kWobblePerStep;
     if (t > kWobbleWrap) t = 0;
+    const bool counting = currentL < targetL || currentR < targetR;
     if (currentL < targetL) currentL += 1;
     if (currentR < targetR) currentR += 1;
+    // the counters tick on every second kilogram
+    if (counting && int(std::max(currentL, currentR)) % 2 == 0) play_sfx(engine(), sfx::kTick);
     wiggly = kWobbleDegrees * std::sin(kWobbleFrequency * t);
     if (currentL >= targetL && currentR >= targetR && !exists<ObjScaleOver>()) spawn<ObjScaleOver>(x, y);
     // the heavier side goes down; currentR never falls below 1
@@ -136,6 +140,7 @@ void ObjScaleOver::create() {
     things_shot = 0;
     can_exit = 0;
     set_timer(0, kExitSteps);
+    play_sfx(engine(), G().player_score > G().cpu_score ? sfx::kWin : sfx::kLose);
     // a tie shows the chicken's colour, though only a heavier chicken wins
     if (G().player_score >= G().cpu_score) set_timer(1, kFireworkSteps);
     else set_timer(2, kFireworkSteps);
@@ -157,8 +162,13 @@ void ObjScaleOver::alarm(int n) {
     }
 }
 
+void ObjScaleOver::key_press(eng::Key k) {
+    if (k == eng::Key::Confirm) touch_release(x, y);
+}
+
 void ObjScaleOver::touch_release(double, double) {
     if (can_exit != 1) return;
+    play_sfx(engine(), sfx::kTap);
     input().clear();
     Globals& g = G();
     if (g.player_score <= g.cpu_score) {  // a tie or a loss

@@ -59,6 +59,7 @@ public:
     void create() override;
     void alarm(int n) override;
     void touch_release(double tx, double ty) override;
+    void key_press(eng::Key k) override;  // Confirm acts as a tap
     void describe(eng::Fields& f) const override;
 
 private:

@@ -215,6 +215,10 @@ void ObjGrimbeakFace::step() {
     if (alph > kLeaveAlpha) goto_room(kMenuRoom);
 }
 
+void ObjGrimbeakFace::key_press(eng::Key k) {
+    if (k == eng::Key::Confirm) touch_release(x, y);
+}
+
 void ObjGrimbeakFace::touch_release(double, double) {
     input().clear();
     goto_room(kMenuRoom);

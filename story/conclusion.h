@@ -129,6 +129,7 @@ public:
 
     void step() override;
     void touch_release(double tx, double ty) override;
+    void key_press(eng::Key k) override;  // Confirm acts as a tap
     void draw(eng::Canvas& c) override;
     void describe(eng::Fields& f) const override;
 };

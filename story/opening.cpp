@@ -168,6 +168,10 @@ void ObjStoryEnd::create() {
     goto_room("rmMainMenu");
 }
 
+void ObjStoryEndIt::key_press(eng::Key k) {
+    if (k == eng::Key::Confirm) touch_release(x, y);
+}
+
 void ObjStoryEndIt::touch_release(double, double) {
     // the flag as read at start-up: the first complete viewing counts from the next run on
     if (G().cutscene_seen != 1) return;

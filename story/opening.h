@@ -77,6 +77,7 @@ public:
 class ObjStoryEndIt : public GameObject {
 public:
     void touch_release(double tx, double ty) override;
+    void key_press(eng::Key k) override;  // Confirm acts as a tap
 };
 
 // Scenery: the planet turning slowly behind the captions.

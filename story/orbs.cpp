@@ -9,6 +9,7 @@
 #include "engine/ini.h"
 #include "engine/log.h"
 #include "story/flash.h"
+#include "core/sfx.h"
 
 namespace grimbeak {
 
@@ -49,8 +50,13 @@ void ObjChickenOrb::create() {
     y = room_height() * 3 / 4.0;
 }
 
+void ObjChickenOrb::key_press(eng::Key k) {
+    if (k == eng::Key::Confirm) touch_release(x, y);
+}
+
 void ObjChickenOrb::touch_release(double, double) {
     if (exists<ObjOrb>()) return;  // not before the orb has burst
+    play_sfx(engine(), sfx::kTap);
     input().clear();
     goto_room(G().level_num == kLastLevel ? "rmConclusion" : "rmLevelSelect");
 }
@@ -110,6 +116,7 @@ void ObjOrb::step() {
         for (int i = 0; i < kBurstFireworks; ++i)
             burst(eng::EffectKind::Firework, eng::EffectSize::Large, orb_color(G().level_num));
         spawn<ObjWhiteFlash>(x, y);
+        play_sfx(engine(), sfx::kOrb);
         instance_destroy();
     }
     // otherwise the step's motion drops it by its vertical speed

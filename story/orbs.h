@@ -19,6 +19,7 @@ public:
 
     void create() override;
     void touch_release(double tx, double ty) override;
+    void key_press(eng::Key k) override;  // Confirm acts as a tap
     void draw(eng::Canvas& c) override;
 
     // Where the won orb floats at a given step, once the spiral is over.

@@ -17,6 +17,7 @@
 #include "menus/level_select.h"
 #include "menus/main_menu.h"
 #include "menus/music.h"
+#include "menus/music_data.h"
 #include "menus/parade.h"
 #include "menus/save.h"
 #include "tests/game_fixture.h"
@@ -90,6 +91,13 @@ struct Game {
             (std::max(b.t, 0.0) + std::min(b.b, double(e.room_height()))) / 2);
     }
     int started(const std::string& sound) const { return int(std::count(audio.started.begin(), audio.started.end(), sound)); }
+    // The music tracks started, in order, without the effects between them.
+    std::vector<std::string> tracks() const {
+        std::vector<std::string> v;
+        for (const auto& s : audio.started)
+            if (game_sound_loops(s) || s == "sndCutscene") v.push_back(s);
+        return v;
+    }
     std::vector<std::string> texts() const {
         std::vector<std::string> v;
         for (const auto& op : canvas.ops)
@@ -614,15 +622,37 @@ TEST_F(MainMenu, TheMusicSwitchStrikesTheNoteThroughWhileMusicIsOff) {
 }
 
 TEST_F(MainMenu, TheSocialButtonOpensThePageAndEndsTheGameInOneTouch) {
+    const std::string built = ObjFacebook::page();
+    ObjFacebook::page() = "https://example.org/grimbeak";
     Game r(dir);
     r.start("rmMainMenu");
     r.run(12);
     auto* fb = r.e.first<ObjFacebook>();
     ASSERT_NE(fb, nullptr);
     r.tap_on(*fb);
-    EXPECT_EQ(r.platform.opened_urls, std::vector<std::string>{GRIMBEAK_SOCIAL_URL});
+    EXPECT_EQ(r.platform.opened_urls, std::vector<std::string>{"https://example.org/grimbeak"});
     EXPECT_TRUE(r.e.ended());
     EXPECT_EQ(r.g.play_music, 1);  // the switch above it was not touched
+    ObjFacebook::page() = built;
+}
+
+TEST_F(MainMenu, WithoutAPageAddressTheSocialButtonIsNeitherShownNorTouchable) {
+    const std::string built = ObjFacebook::page();
+    ObjFacebook::page().clear();
+    Game r(dir);
+    r.start("rmMainMenu");
+    r.run(12);
+    auto* fb = r.e.first<ObjFacebook>();
+    ASSERT_NE(fb, nullptr);
+    EXPECT_NE(r.e.first<ObjMusicSwitch>(), nullptr);  // the switch it brings is there all the same
+    for (const auto& op : r.canvas.ops) EXPECT_FALSE(op.kind == eng::RecordingCanvas::Op::Sprite && op.name == "sprSocial");
+    r.tap_on(*fb);
+    r.run(2);
+    EXPECT_TRUE(r.platform.opened_urls.empty());
+    EXPECT_FALSE(r.e.ended());
+    EXPECT_EQ(r.e.room_name(), "rmMainMenu");
+    EXPECT_EQ(r.g.play_music, 1);
+    ObjFacebook::page() = built;
 }
 
 TEST_F(MainMenu, EnteringResetsTheMatchGlobalsAndQuitEndsTheGameWithItsMessage) {
@@ -673,7 +703,7 @@ TEST_F(Music, ASharedTrackKeepsRunningAcrossRoomsAndEachRoomHasItsOwn) {
     EXPECT_EQ(r.g.level_num, 10);
     r.go("rmScales");
     EXPECT_EQ(r.g.level_num, 10);  // the weigh-in sees the level just played
-    EXPECT_EQ(r.audio.started, (std::vector<std::string>{"sndMenu", "sndGame", "sndFinale", "sndMenu"}));
+    EXPECT_EQ(r.tracks(), (std::vector<std::string>{"sndMenu", "sndGame", "sndFinale", "sndMenu"}));
     EXPECT_EQ(r.audio.music(), "sndMenu");
     EXPECT_FALSE(r.audio.is_playing("sndFinale"));
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 
 #include "engine/engine.h"
 #include "engine/screen.h"
@@ -357,8 +358,19 @@ TEST(SdlFrontend, MaskComesFromTheSvgShape) {
     EXPECT_EQ(m.bottom, 19);
 }
 
+// A sine tone of `seconds` at 44100 Hz, stereo.
+eng::sdl::Sound test_tone(double hz, double seconds) {
+    eng::sdl::Sound s;
+    const size_t n = size_t(seconds * s.rate);
+    s.samples.resize(n * 2);
+    for (size_t i = 0; i < n; ++i)
+        s.samples[2 * i] = s.samples[2 * i + 1] =
+            static_cast<int16_t>(std::lround(9000 * std::sin(2 * std::numbers::pi * hz * double(i) / s.rate)));
+    return s;
+}
+
 TEST(SdlFrontend, TestToneAndSilentFallback) {
-    eng::sdl::Sound s = eng::sdl::test_tone(440, 0.5);
+    eng::sdl::Sound s = test_tone(440, 0.5);
     EXPECT_EQ(s.samples.size(), size_t(44100));
     EXPECT_NEAR(s.seconds(), 0.5, 1e-9);
     std::map<std::string, eng::sdl::Sound> sounds;

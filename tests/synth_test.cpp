@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/sfx.h"
 #include "engine/synth.h"
 #include "menus/music_data.h"
 
@@ -168,19 +169,26 @@ TEST_F(GameSounds, NeverClipAndLoopSeamlesslyForAtLeastThirtySeconds) {
     EXPECT_LE(sounds->at("sndFoodFrenzy").seconds(), 3.0);
 }
 
+// Every jingle and effect over the loudest music, turned down as the mixer ducks it under that
+// effect, stays under full scale; and no effect is more than 2 dB louder than the music's peaks.
 TEST_F(GameSounds, AJingleOverTheLoudestMusicStaysUnderFullScale) {
     int loudest = 0;
     std::string music;
     for (const char* m : {"sndMenu", "sndGame", "sndFinale", "sndCutscene"})
         if (peak(sounds->at(m)) > loudest) loudest = peak(sounds->at(m)), music = m;
     const Pcm& mus = sounds->at(music);
-    for (const char* j : {"sndFoodFrenzy", "sndWin", "sndLose", "sndCatch", "sndHit", "sndJump", "sndTick"}) {
+    for (const std::string& j : grimbeak::game_sound_names()) {
+        if (grimbeak::game_sound_loops(j) || j == "sndCutscene") continue;
         SCOPED_TRACE(j);
         const Pcm& jin = sounds->at(j);
-        EXPECT_LT(loudest + peak(jin), 32767);  // even with both peaks landing on the same sample
+        const double duck = grimbeak::music_duck_gain(j);
+        EXPECT_LT(duck, 1.0);  // every effect dips the music
+        EXPECT_LT(peak(jin), loudest * 1.26);
+        EXPECT_LT(loudest * duck + peak(jin), 32767);  // even with both peaks landing on the same sample
         for (size_t at = 0; at + jin.frames() < mus.frames(); at += mus.frames() / 7) {
-            int m = 0;
-            for (size_t i = 0; i < jin.samples.size(); ++i) m = std::max(m, std::abs(mus.samples[2 * at + i] + jin.samples[i]));
+            double m = 0;
+            for (size_t i = 0; i < jin.samples.size(); ++i)
+                m = std::max(m, std::fabs(mus.samples[2 * at + i] * duck + jin.samples[i]));
             EXPECT_LT(m, 32767);
         }
     }

@@ -14,25 +14,11 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 32;
 constexpr int kMusicChannel = 0;  // reserved for the looping track
+// per-frame steps of the ducking gain: down in about 10 ms, back up in about 150 ms
+constexpr float kDuckAttack = 1.0f / (0.010f * kRate), kDuckRelease = 1.0f / (0.150f * kRate);
+constexpr double kDeepestDuck = 0.2;          // the music never goes further down than -14 dB
+constexpr int kCrowdedVolume = MIX_MAX_VOLUME * 3 / 4;  // effects sounding together: -2.5 dB each
 }  // namespace
-
-Sound test_tone(double hz, double seconds) {
-    Sound s;
-    s.rate = kRate;
-    size_t n = size_t(std::max(0.0, seconds) * kRate);
-    s.samples.resize(n * 2);
-    size_t fade = std::min(n / 2, size_t(kRate / 100));  // 10 ms
-    for (size_t i = 0; i < n; ++i) {
-        double env = 1;
-        if (i < fade) env = double(i) / double(fade);
-        if (n - i < fade) env = double(n - i) / double(fade);
-        double v = std::sin(2 * std::numbers::pi * hz * double(i) / kRate) * env * 0.3;
-        auto q = static_cast<int16_t>(std::lround(v * 32767));
-        s.samples[2 * i] = q;
-        s.samples[2 * i + 1] = q;
-    }
-    return s;
-}
 
 SdlAudio::SdlAudio(std::map<std::string, Sound> sounds) {
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
@@ -93,7 +79,41 @@ void SdlAudio::add(const std::string& name, Sound s) {
     silent_.set_length(name, e.sound.seconds());
 }
 
+void SdlAudio::set_duck(const std::string& name, double gain) {
+    duck_gain_[name] = std::clamp(gain, 0.0, 1.0);
+}
+
+void SdlAudio::duck_music(int, void* stream, int len, void* udata) {
+    auto* d = static_cast<Ducker*>(udata);
+    auto* s = static_cast<int16_t*>(stream);
+    const float target = d->target.load(std::memory_order_relaxed);
+    float g = d->gain;
+    for (int i = 0; i + 1 < len / int(sizeof(int16_t)); i += 2) {
+        if (g > target) g = std::max(target, g - kDuckAttack);
+        else if (g < target) g = std::min(target, g + kDuckRelease);
+        s[i] = static_cast<int16_t>(std::lround(s[i] * g));
+        s[i + 1] = static_cast<int16_t>(std::lround(s[i + 1] * g));
+    }
+    d->gain = g;
+}
+
+void SdlAudio::update_duck() {
+    // effects that sound together take the music down further, and each other a little
+    double target = 1;
+    int sounding = 0;
+    for (const auto& [name, gain] : duck_gain_)
+        if (gain < 1 && name != music_ && is_playing(name)) {
+            target *= gain;
+            ++sounding;
+        }
+    duck_->target.store(float(std::max(target, kDeepestDuck)));
+    if (!open_) return;
+    const int volume = sounding > 1 ? kCrowdedVolume : MIX_MAX_VOLUME;
+    for (int ch = kMusicChannel + 1; ch < kChannels; ++ch) Mix_Volume(ch, volume);
+}
+
 void SdlAudio::play(const std::string& sound, bool loop) {
+    debug_log("sound " + sound + " at " + std::to_string(SDL_GetTicks()) + " ms");
     silent_.play(sound, loop);
     if (loop && !music_.empty() && music_ != sound) stop(music_);
     if (loop) music_ = sound;
@@ -107,6 +127,9 @@ void SdlAudio::play(const std::string& sound, bool loop) {
     if (e.channel >= 0 && Mix_GetChunk(e.channel) == e.chunk) Mix_HaltChannel(e.channel);
     e.channel = Mix_PlayChannel(loop ? kMusicChannel : -1, e.chunk, loop ? -1 : 0);
     if (paused_ && e.channel >= 0) Mix_Pause(e.channel);
+    // a channel loses its effects when it stops, so the ducking goes on with each new track
+    if (loop && e.channel == kMusicChannel) Mix_RegisterEffect(kMusicChannel, duck_music, nullptr, duck_.get());
+    update_duck();
 }
 
 bool SdlAudio::is_playing(const std::string& sound) const {
@@ -135,6 +158,7 @@ void SdlAudio::stop_all() {
 
 void SdlAudio::advance(double seconds) {
     if (!paused_) silent_.advance(seconds);
+    update_duck();
 }
 
 void SdlAudio::pause(bool paused) {

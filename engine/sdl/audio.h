@@ -4,7 +4,9 @@
 #pragma once
 #include <SDL.h>
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,6 @@
 struct Mix_Chunk;
 
 namespace eng::sdl {
-
-// A sine tone with short fades at both ends (a stand-in until the synthesizer makes real sounds).
-Sound test_tone(double hz, double seconds);
 
 class SdlAudio final : public Audio {
 public:
@@ -29,6 +28,11 @@ public:
 
     bool device_open() const { return open_; }
     void add(const std::string& name, Sound s);  // adds or replaces a sound
+    // While the effect `name` sounds, the music is turned down to `gain` (0..1); it glides down
+    // in about 10 ms and back up in about 150 ms once the last such effect has ended.
+    void set_duck(const std::string& name, double gain);
+    // The music's gain the ducking is heading for now: the lowest of the sounding effects'.
+    double music_gain_target() const { return duck_->target.load(); }
 
     // A sound played with `loop` is a music track: one at a time, on its own channel; starting
     // another track stops the previous one. Others are effects: playing an effect again while it
@@ -46,8 +50,17 @@ private:
         Mix_Chunk* chunk = nullptr;
         int channel = -1;       // where it plays, -1 when it does not
     };
+    // The ducking gain, shared with the audio thread, which applies it to the music channel.
+    struct Ducker {
+        std::atomic<float> target{1};
+        float gain = 1;  // the audio thread's own
+    };
+    static void duck_music(int channel, void* stream, int len, void* udata);
     void make_chunk(Entry& e);
+    void update_duck();
     std::map<std::string, Entry> sounds_;
+    std::map<std::string, double> duck_gain_;
+    std::unique_ptr<Ducker> duck_ = std::make_unique<Ducker>();
     SilentAudio silent_;        // the state when there is no device (and lengths for unknown sounds)
     std::string music_;
     bool open_ = false, own_subsystem_ = false, paused_ = false;

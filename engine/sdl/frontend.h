@@ -1,8 +1,9 @@
 // The SDL2 front end: puts an Engine on a real screen and speaker, and renders frames offscreen
 // for screenshots and sprite sheets without any display.
-// More in this folder: sdl_canvas.h (the Canvas over an SDL_Renderer), audio.h (SdlAudio, SdlHaptics,
-// test_tone), svg.h (rasterizing and the optional on-disk raster cache), fonts.h (fontconfig lookup).
+// More in this folder: sdl_canvas.h (the Canvas over an SDL_Renderer), audio.h (SdlAudio with its
+// ducking, SdlHaptics), svg.h (rasterizing and the optional on-disk raster cache), fonts.h (fontconfig lookup).
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,6 +70,7 @@ struct WindowOptions {
     long max_steps = -1;                  // stop after this many steps (for tests under Xvfb)
     std::string screenshot_path;          // with max_steps: save the last frame here
     std::string icon_svg;                 // the window's icon; none when empty or unreadable
+    std::function<void(Engine&)> before_step;  // runs before each step, after the input (the autoplayer)
 };
 
 // Opens the window and runs the started engine at a fixed 30 steps per second until the game

@@ -19,6 +19,7 @@ namespace eng::sdl {
 namespace {
 
 constexpr double kDeadZone = 0.15;
+constexpr double kStickPress = 0.5, kStickRelease = 0.3;  // stick positions that press and let go an arrow
 constexpr double kGravity = 9.81;
 const char* const kOverlayFont = "__overlay";
 
@@ -82,6 +83,7 @@ public:
     // Before each step: the last pointer motion and the tilt.
     void before_step() {
         flush_motion();
+        stick_keys();
         double t = 0;
         if (left() || right()) {
             t = left() == right() ? 0 : left() ? -1 : 1;  // both held: straight on
@@ -180,7 +182,12 @@ private:
             case SDLK_RETURN:
             case SDLK_KP_ENTER:
                 if (down && (k.keysym.mod & KMOD_ALT)) fullscreen_key = true;
+                else if (down != confirm_by_enter_) {  // Alt+Enter toggles fullscreen and confirms nothing
+                    confirm_by_enter_ = down;
+                    e_.input().raw_key(Key::Confirm, down);
+                }
                 break;
+            case SDLK_SPACE: e_.input().raw_key(Key::Confirm, down); break;
             case SDLK_F3:
                 if (down) overlay_key = true;
                 break;
@@ -198,6 +205,9 @@ private:
             if (pad_keys_[i]) e_.input().raw_key(Key(i), false);
         pad_keys_.fill(false);
         pad_left_ = pad_right_ = false;
+        if (stick_left_) e_.input().raw_key(Key::Left, false);
+        if (stick_right_) e_.input().raw_key(Key::Right, false);
+        stick_left_ = stick_right_ = false;
         if (haptics_) haptics_->set_controller(nullptr);
         SDL_GameControllerClose(controller_);
         controller_ = nullptr;
@@ -205,18 +215,29 @@ private:
     void button(const SDL_ControllerButtonEvent& b) {
         if (!controller_ || b.which != SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_))) return;
         bool down = b.type == SDL_CONTROLLERBUTTONDOWN;
-        Key k;
+        // in a match south jumps and east ducks; in the menus and scenes they confirm and go back
         switch (b.button) {
-            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: k = Key::Left; pad_left_ = down; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: k = Key::Right; pad_right_ = down; break;
-            case SDL_CONTROLLER_BUTTON_A: k = Key::Up; break;
-            case SDL_CONTROLLER_BUTTON_B: k = Key::Down; break;
-            case SDL_CONTROLLER_BUTTON_BACK: k = Key::Backspace; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pad_left_ = down; pad_key(Key::Left, down); break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pad_right_ = down; pad_key(Key::Right, down); break;
+            case SDL_CONTROLLER_BUTTON_A: pad_key(Key::Up, down); pad_key(Key::Confirm, down); break;
+            case SDL_CONTROLLER_BUTTON_B: pad_key(Key::Down, down); pad_key(Key::Cancel, down); break;
+            case SDL_CONTROLLER_BUTTON_BACK: pad_key(Key::Backspace, down); break;
             default: return;
         }
+    }
+    void pad_key(Key k, bool down) {
         if (pad_keys_[size_t(k)] == down) return;
         pad_keys_[size_t(k)] = down;
         e_.input().raw_key(k, down);
+    }
+    // The stick pushed well to a side presses that arrow (the menus slide with it); it lets go
+    // nearer the middle, so a stick held at the threshold does not chatter.
+    void stick_keys() {
+        double v = controller_ ? SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0 : 0;
+        const bool l = stick_left_ ? v < -kStickRelease : v < -kStickPress;
+        const bool r = stick_right_ ? v > kStickRelease : v > kStickPress;
+        if (l != stick_left_) { stick_left_ = l; e_.input().raw_key(Key::Left, l); }
+        if (r != stick_right_) { stick_right_ = r; e_.input().raw_key(Key::Right, r); }
     }
 
     Engine& e_;
@@ -226,6 +247,7 @@ private:
     SDL_GameController* controller_ = nullptr;
     SDL_Sensor* accel_ = nullptr;
     bool kb_left_ = false, kb_right_ = false, pad_left_ = false, pad_right_ = false;
+    bool stick_left_ = false, stick_right_ = false, confirm_by_enter_ = false;
     std::array<bool, kKeyCount> pad_keys_{};
     bool has_motion_ = false, finger_down_ = false;
     double mx_ = 0, my_ = 0;
@@ -453,6 +475,7 @@ int run_window(Engine& e, const WindowOptions& opt) {
                 next = double(SDL_GetPerformanceCounter());
             }
             feed.before_step();
+            if (opt.before_step) opt.before_step(e);
             Uint64 t0 = SDL_GetPerformanceCounter();
             e.step();
             if (overlay) draw_overlay(e, canvas);

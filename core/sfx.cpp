@@ -1,0 +1,36 @@
+#include "core/sfx.h"
+
+#include "core/globals.h"
+
+namespace grimbeak {
+
+const char* catch_sound(double points) {
+    if (points >= 4) return "sndCatch4";
+    if (points >= 3) return "sndCatch3";
+    return "sndCatch2";
+}
+
+void play_sfx(eng::Engine& e, const char* sound) {
+    if (e.user_as<Globals>().play_music == 0) return;
+    e.audio().play(sound, false);
+}
+
+double music_duck_gain(const std::string& sound) {
+    struct Row {
+        const char* sound;
+        double gain;
+    };
+    // the big moments and the loud hazards take the music well down (-9 dB), the everyday ones less
+    static constexpr Row kRows[] = {
+        {"sndFoodFrenzy", 0.35}, {"sndWin", 0.35},      {"sndLose", 0.35},   {"sndTimeUp", 0.35},
+        {"sndOrb", 0.35},        {"sndCannon", 0.35},   {"sndThunder", 0.35}, {"sndStampede", 0.35},
+        {"sndMeteor", 0.35},     {"sndHit", 0.5},       {"sndZap", 0.5},     {"sndCatch2", 0.5},
+        {"sndCatch3", 0.5},      {"sndCatch4", 0.5},    {"sndTap", 0.5},     {"sndSlide", 0.5},
+        {"sndTick", 0.6},        {"sndJump", 0.7},
+    };
+    for (const Row& r : kRows)
+        if (sound == r.sound) return r.gain;
+    return 1;
+}
+
+}  // namespace grimbeak
