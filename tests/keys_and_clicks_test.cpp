@@ -15,6 +15,8 @@
 #include "story/conclusion.h"
 #include "story/orbs.h"
 #include "tests/game_fixture.h"
+#include "tutorial/key_hint.h"
+#include "tutorial/lessons.h"
 
 using namespace grimbeak;
 using eng::Key;
@@ -308,6 +310,47 @@ TEST(KeysOnly, TheEndingLeavesForTheMenuOnConfirmOnceTheFaceShows) {
     ASSERT_TRUE(p.e.exists<ObjGrimbeakFace>());
     p.press(Key::Confirm);
     EXPECT_EQ(p.e.room_name(), "rmMainMenu");
+}
+
+}  // namespace
+
+namespace {
+
+// On a desktop the lessons that talk of tilting and swiping show their keys as caps under the
+// text; on a phone, and in the other lessons, nothing is added; the texts stay as they are.
+struct TutorialHint : gt::GameTest {};
+
+TEST_F(TutorialHint, ShowsTheKeysOfTheLessonOnADesktopOnly) {
+    using K = KeyCap;
+    const std::vector<std::pair<int, std::vector<K>>> cases = {
+        {0, {}}, {1, {K::Left, K::Right}}, {2, {K::Right}}, {3, {K::Left}}, {4, {K::Up}}, {5, {}}, {6, {}},
+        {7, {}}, {8, {K::Down}}, {9, {}}, {10, {K::Backspace, K::Escape}}, {11, {}}};
+    eng::Platform phone, desktop;
+    phone.os_kind = eng::OsKind::Android;
+    for (eng::Platform* device : {&desktop, &phone}) {
+        e.set_platform(device);
+        start("rmTutorial");
+        run(2);
+        auto* tut = e.first<ObjTutorial>();
+        ASSERT_NE(tut, nullptr);
+        for (const auto& [lesson, keys] : cases) {
+            SCOPED_TRACE(lesson);
+            tut->lesson = lesson;
+            run(1);
+            std::vector<K> drawn;
+            bool text = false;
+            for (const auto& op : canvas.ops) {
+                if (op.kind == eng::RecordingCanvas::Op::Sprite && op.name == "sprKeyCap") {
+                    drawn.push_back(K(op.frame));
+                    EXPECT_LT(op.alpha, 1.0);  // quiet
+                }
+                text = text || (op.kind == eng::RecordingCanvas::Op::Text && op.name == tut->message());
+            }
+            EXPECT_TRUE(text);
+            EXPECT_EQ(drawn, device == &phone ? std::vector<K>{} : keys);
+        }
+    }
+    e.set_platform(nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tutorial/lessons.h"
 
 #include "core/player.h"
+#include "tutorial/key_hint.h"
 #include "tutorial/practice_fruit.h"
 
 namespace grimbeak {
@@ -77,6 +78,7 @@ void ObjTutorial::draw(eng::Canvas& c) {
     c.set_color(eng::c_black);
     c.text(cx, kTextY, message(), 1, 1, 0, kLineSep, wrap);
     c.set_halign(eng::HAlign::Left);
+    if (shows_key_hints(engine().platform().os())) draw_key_hint(c, key_hint(lesson), cx, kTextY + kHintBelowText);
 }
 
 void ObjTutorial::describe(eng::Fields& f) const {

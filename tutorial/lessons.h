@@ -15,6 +15,8 @@ public:
     static constexpr double kFarRight = 0.85, kFarLeft = 0.15;
     // the lesson text: a white rim one pixel up, down, left and right, black letters on top
     static constexpr double kTextY = 95, kLineSep = 70, kWrapFraction = 0.7;
+    // on a desktop a key hint (tutorial/key_hint.h) sits this far under the text's top
+    static constexpr double kHintBelowText = 72;
     // the practice fruit waits out of sight until it places itself
     static constexpr double kFruitHideX = -200, kFruitHideY = -200;
 
