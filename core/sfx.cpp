@@ -20,13 +20,14 @@ double music_duck_gain(const std::string& sound) {
         const char* sound;
         double gain;
     };
-    // the big moments and the loud hazards take the music well down (-9 dB), the everyday ones less
+    // the louder an effect's peak, the further the music goes down under it, so the two together
+    // stay under full scale: -9 dB for the jingles, the verdict and the hazards, -6 dB for the rest
     static constexpr Row kRows[] = {
-        {"sndFoodFrenzy", 0.35}, {"sndWin", 0.35},      {"sndLose", 0.35},   {"sndTimeUp", 0.35},
+        {"sndFoodFrenzy", 0.35}, {"sndWin", 0.35},      {"sndLose", 0.35},    {"sndTimeUp", 0.35},
         {"sndOrb", 0.35},        {"sndCannon", 0.35},   {"sndThunder", 0.35}, {"sndStampede", 0.35},
-        {"sndMeteor", 0.35},     {"sndHit", 0.5},       {"sndZap", 0.5},     {"sndCatch2", 0.5},
-        {"sndCatch3", 0.5},      {"sndCatch4", 0.5},    {"sndTap", 0.5},     {"sndSlide", 0.5},
-        {"sndTick", 0.6},        {"sndJump", 0.7},
+        {"sndMeteor", 0.35},     {"sndHit", 0.35},      {"sndZap", 0.35},     {"sndTick", 0.35},
+        {"sndCatch2", 0.5},      {"sndCatch3", 0.5},    {"sndCatch4", 0.5},   {"sndTap", 0.5},
+        {"sndSlide", 0.5},       {"sndJump", 0.5},
     };
     for (const Row& r : kRows)
         if (sound == r.sound) return r.gain;

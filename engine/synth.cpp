@@ -211,6 +211,8 @@ struct Parser {
             out.tail = std::max(0.0, header_number(w, 1));
         } else if (head == "peak") {
             out.peak_db = std::min(-0.1, header_number(w, 1));
+        } else if (head == "punch") {
+            out.punch_db = std::clamp(header_number(w, 1), 0.0, 12.0);
         } else if (head == "echo") {
             out.echo_beats = std::max(0.0, header_number(w, 1));
             out.echo_feedback = std::clamp(header_number(w, 2), 0.0, 0.9);
@@ -869,7 +871,8 @@ Pcm render(const Song& song, const RenderOptions& opt) {
     pcm.rate = rate;
     pcm.samples.resize(n * 2);
     const double target = std::pow(10.0, song.peak_db / 20.0);
-    double drive = peak > 1e-9f ? 1.2 / peak : 0.0;  // the top 1.6 dB go through the limiter
+    // the top punch_db (1.6 dB unless the song asks for more) go through the limiter
+    double drive = peak > 1e-9f ? 1.2 / peak * std::pow(10.0, (song.punch_db - 1.6) / 20.0) : 0.0;
     if (!opt.normalize) drive = 1.0 / target;
     for (size_t i = 0; i < n; ++i) {
         for (int c = 0; c < 2; ++c) {

@@ -17,6 +17,8 @@
 //                        start so the loop point joins without a click
 //   tail 0.8             seconds rendered after the last note of a one-shot  (default 1)
 //   peak -3              the rendered peak level in dBFS                     (default -3)
+//   punch 6              how many dB of the loudest moments go through the soft limiter, to
+//                        make a short effect denser at the same peak (0..12, default 1.6)
 //   echo 0.75 0.35       ping-pong echo: delay in beats and feedback (0..0.9); each
 //                        instrument sends to it with its `echo=` amount
 //
@@ -139,7 +141,7 @@ struct Track {
 
 struct Song {
     std::string name;
-    double tempo = 120, meter = 4, tail = 1, peak_db = -3;
+    double tempo = 120, meter = 4, tail = 1, peak_db = -3, punch_db = 1.6;
     double echo_beats = 0, echo_feedback = 0;
     bool loop = false;
     std::vector<Instrument> instruments;

@@ -131,7 +131,7 @@ std::vector<ScriptEvent> read_script(const std::string& path) {
         ScriptEvent ev{step, ScriptEvent::Press};
         if (verb == "press" || verb == "release") {
             std::string k;
-            if (!(in >> k) || !eng::key_from_name(k, ev.key)) bad(where() + "unknown key '" + k + "' (left, right, up, down, backspace)");
+            if (!(in >> k) || !eng::key_from_name(k, ev.key)) bad(where() + "unknown key '" + k + "' (left, right, up, down, backspace, confirm, cancel)");
             ev.kind = verb == "press" ? ScriptEvent::Press : ScriptEvent::Release;
         } else if (verb == "tilt") {
             if (!(in >> ev.a) || !std::isfinite(ev.a)) bad(where() + "tilt needs a number");
@@ -287,8 +287,17 @@ int run_main(int argc, char** argv) {
     eng::sdl::SdlPlatform platform;
     e.set_platform(&platform);
     w.audio = &audio;
+    // in a window too, an input script and the autoplayer play along with the real input
+    std::vector<ScriptEvent> script;
+    if (!o.input_file.empty()) script = read_script(o.input_file);
     AutoPlayer autoplayer;
-    if (o.autoplay) w.before_step = [&autoplayer](eng::Engine& en) { autoplayer.drive(en); };
+    size_t next_event = 0;
+    long step = 0;
+    w.before_step = [&](eng::Engine& en) {
+        while (next_event < script.size() && script[next_event].step <= step) inject(en, script[next_event++]);
+        if (o.autoplay) autoplayer.drive(en);
+        ++step;
+    };
     e.start(start);
     int status = eng::sdl::run_window(e, w);
     e.set_audio(nullptr);

@@ -228,7 +228,8 @@ crash: (r:1 |)*12 x:1 | (r:1 |)*3 x:1 | (r:1 |)*2 x:4
 constexpr std::string_view kFoodFrenzy = R"song(
 tempo 160
 tail 0.35
-peak -4
+peak -3
+punch 4
 echo 0.5 0.2
 inst lead  wave=pulse pw=0.25 a=0.002 d=0.06 s=0.6 r=0.06 gate=0.85 vol=0.5 pan=-0.15 echo=0.2
 inst harm  wave=pulse pw=0.5 a=0.002 d=0.06 s=0.5 r=0.06 gate=0.85 cut=5000 vol=0.28 pan=0.25
@@ -268,7 +269,7 @@ pop:  t+4 r:32 C5>G6:24
 constexpr std::string_view kCatch4 = R"song(
 tempo 120
 tail 0.06
-peak -6
+peak -4
 inst gulp wave=sine a=0.002 d=0.05 s=0.6 r=0.02 gate=1 vol=0.6
 inst pop  wave=pulse pw=0.5 a=0.002 d=0.06 s=0.5 r=0.03 gate=1 cut=5000 vol=0.35
 inst ting wave=tri a=0.002 d=0.12 s=0.2 r=0.06 gate=1 vol=0.25 pan=0.3
@@ -281,7 +282,8 @@ ting: r:32 r:24 G6:32 C7:16
 constexpr std::string_view kHit = R"song(
 tempo 120
 tail 0.06
-peak -4
+peak -3
+punch 7
 inst bonk  drum=tom dec=0.25 vol=0.8
 inst boing wave=sine a=0.001 d=0.15 s=0.3 r=0.06 gate=1 vib=18,0.6,0 vol=0.5
 inst thud  drum=kick dec=0.2 tone=120 vol=0.5
@@ -294,27 +296,29 @@ thud:  x:8
 constexpr std::string_view kJump = R"song(
 tempo 120
 tail 0.03
-peak -10
+peak -6
 inst blip wave=pulse pw=0.25 a=0.002 d=0.1 s=0.7 r=0.02 gate=1 cut=6000 vol=0.5
 blip: C5>C6:16
 )song";
 
-// A soft tick.
+// A wooden tick with a click on top.
 constexpr std::string_view kTick = R"song(
 tempo 120
 tail 0.02
-peak -8
-inst tick drum=hat dec=0.03 vol=0.5
-inst tock wave=sine a=0.001 d=0.015 s=0 r=0.01 gate=1 vol=0.4
-tick: x:64
-tock: C7:64
+peak -4
+punch 6
+inst tick drum=hat dec=0.03 vol=0.3
+inst tock wave=tri a=0.001 d=0.035 s=0.2 r=0.01 gate=1 vol=0.6
+tick: x:32
+tock: G5:32
 )song";
 
 // Victory fanfare.
 constexpr std::string_view kWin = R"song(
 tempo 150
 tail 0.45
-peak -4
+peak -3
+punch 3
 echo 0.5 0.2
 inst lead  wave=pulse pw=0.25 a=0.003 d=0.1 s=0.7 r=0.15 gate=0.9 vib=6,0.15,0.2 vol=0.5 pan=-0.1 echo=0.2
 inst brass wave=saw det=7 a=0.02 d=0.2 s=0.7 r=0.2 gate=0.9 cut=1200 fenv=2 fdec=0.3 vol=0.3 pan=0.2
@@ -345,7 +349,8 @@ trom2: r:4 r:4 r:4 G3>F#3:2
 constexpr std::string_view kTimeUp = R"song(
 tempo 120
 tail 0.3
-peak -4
+peak -3
+punch 3.5
 inst whistle wave=pulse pw=0.5 a=0.004 d=0.05 s=0.9 r=0.06 gate=0.95 vib=26,0.6,0 cut=6500 vol=0.4
 inst blare   wave=saw det=8 a=0.01 d=0.25 s=0.75 r=0.15 cut=1400 fenv=1.6 fdec=0.25 vol=0.35 pan=0.15
 inst bass    wave=tri a=0.003 d=0.1 s=0.8 r=0.1 vol=0.5
@@ -361,6 +366,7 @@ constexpr std::string_view kCannon = R"song(
 tempo 120
 tail 0.35
 peak -3
+punch 4
 inst boom  drum=kick tone=50 dec=0.45 vol=0.9
 inst blast wave=noise a=0.001 d=0.3 s=0 r=0.1 gate=1 cut=1100 fenv=2.5 fdec=0.08 vol=0.55
 inst snap  drum=snare dec=0.12 vol=0.3
@@ -373,7 +379,8 @@ snap:  x:8
 constexpr std::string_view kMeteor = R"song(
 tempo 120
 tail 0.3
-peak -4
+peak -3
+punch 5
 echo 0.5 0.3
 inst whoosh wave=noise a=0.12 d=0.5 s=0.4 r=0.2 gate=1 cut=2600 res=0.4 vol=0.5 echo=0.2
 inst growl  wave=saw a=0.05 d=0.4 s=0.6 r=0.2 gate=1 cut=700 vol=0.3 echo=0.2
@@ -387,7 +394,8 @@ thud:   r:4. C2:8
 constexpr std::string_view kZap = R"song(
 tempo 120
 tail 0.12
-peak -4
+peak -3
+punch 5
 inst zap     wave=saw a=0.001 d=0.15 s=0.3 r=0.05 gate=1 vib=40,2,0 cut=5000 vol=0.5
 inst crackle wave=noise a=0.001 d=0.1 s=0.2 r=0.05 gate=1 cut=6000 vol=0.35
 zap:     C6>C4:8
@@ -399,6 +407,7 @@ constexpr std::string_view kThunder = R"song(
 tempo 120
 tail 0.5
 peak -3
+punch 6
 echo 0.5 0.35
 inst crack  wave=noise a=0.001 d=0.08 s=0.3 r=0.25 gate=0.3 cut=7000 vol=0.6 echo=0.3
 inst rumble wave=noise a=0.04 d=0.8 s=0 r=0.3 gate=1 cut=320 res=0.2 vol=0.9
@@ -412,7 +421,8 @@ boom:   D2:4
 constexpr std::string_view kStampede = R"song(
 tempo 150
 tail 0.3
-peak -4
+peak -3
+punch 7
 inst hoof  drum=tom dec=0.12 vol=0.6 pan=-0.2
 inst hoof2 drum=kick tone=70 dec=0.15 vol=0.6 pan=0.2
 inst dust  wave=noise a=0.4 d=1 s=0.6 r=0.4 gate=1 cut=450 vol=0.5
@@ -425,7 +435,8 @@ dust:  C6:1
 constexpr std::string_view kOrb = R"song(
 tempo 140
 tail 0.8
-peak -5
+peak -3
+punch 4
 echo 0.5 0.35
 inst bell    wave=sine a=0.002 d=0.6 s=0.2 r=0.6 vol=0.55 echo=0.4
 inst sparkle wave=tri a=0.002 d=0.2 s=0.3 r=0.2 arp=0.03 vol=0.3 pan=0.3 echo=0.4
@@ -437,24 +448,25 @@ crash:   x:2
 boom:    C3:4
 )song";
 
-// The menu row slides: a short swish.
+// The menu row slides: a short swish and a rising blip.
 constexpr std::string_view kSlide = R"song(
 tempo 120
-tail 0.05
-peak -8
-inst swish wave=noise a=0.03 d=0.1 s=0.3 r=0.05 gate=1 cut=3000 res=0.5 vol=0.5
-inst blip  wave=tri a=0.002 d=0.06 s=0.4 r=0.03 gate=1 vol=0.3
+tail 0.04
+peak -4
+punch 4
+inst swish wave=noise a=0.02 d=0.08 s=0.4 r=0.04 gate=1 cut=3500 res=0.4 vol=0.35
+inst blip  wave=pulse pw=0.25 a=0.002 d=0.05 s=0.6 r=0.03 gate=1 cut=5000 vol=0.45
 swish: C7>C8:8
-blip:  G5>C6:16
+blip:  G5>D6:12
 )song";
 
-// A menu entry is chosen: a little click.
+// A menu entry is chosen: a bright two-note click.
 constexpr std::string_view kTap = R"song(
 tempo 120
 tail 0.05
-peak -6
-inst click wave=pulse pw=0.25 a=0.001 d=0.05 s=0.2 r=0.03 gate=1 cut=5000 vol=0.5
-inst knock drum=tom dec=0.08 vol=0.5
+peak -5
+inst click wave=pulse pw=0.5 a=0.001 d=0.04 s=0.6 r=0.03 gate=1 cut=6000 vol=0.5
+inst knock drum=tom dec=0.08 vol=0.4
 click: E6:32 A6:16
 knock: C5:16
 )song";

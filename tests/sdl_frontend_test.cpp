@@ -388,3 +388,44 @@ TEST(SdlFrontend, TestToneAndSilentFallback) {
 }
 
 }  // namespace
+
+namespace {
+
+// The music is turned down while a ducking effect sounds, further while two do, and comes back
+// once they have ended; effects that do not duck, and the music itself, leave it alone.
+TEST(SdlFrontend, TheMusicDucksUnderEffectsAndComesBack) {
+    std::map<std::string, eng::sdl::Sound> sounds;
+    sounds["sndSong"] = test_tone(220, 2.0);
+    sounds["sndBig"] = test_tone(660, 0.2);
+    sounds["sndSmall"] = test_tone(880, 0.1);
+    sounds["sndPlain"] = test_tone(440, 0.1);
+    eng::sdl::SdlAudio audio(std::move(sounds));  // with or without a device
+    audio.set_duck("sndBig", 0.35);
+    audio.set_duck("sndSmall", 0.5);
+    audio.play_music("sndSong", true);
+    audio.advance(1.0 / 30);
+    EXPECT_DOUBLE_EQ(audio.music_gain_target(), 1.0);
+    audio.play("sndPlain", false);
+    EXPECT_DOUBLE_EQ(audio.music_gain_target(), 1.0);
+    audio.play("sndBig", false);
+    EXPECT_NEAR(audio.music_gain_target(), 0.35, 1e-6);
+    audio.play("sndSmall", false);
+    EXPECT_NEAR(audio.music_gain_target(), 0.2, 1e-6);  // 0.35 x 0.5, held at the deepest dip
+    // the small one ends first, then the big one (on a device they end in real time)
+    bool saw_big_alone = false;
+    for (int i = 0; i < 200 && (audio.is_playing("sndBig") || audio.is_playing("sndSmall")); ++i) {
+        audio.advance(1.0 / 30);
+        if (audio.is_playing("sndBig") && !audio.is_playing("sndSmall")) {
+            saw_big_alone = true;
+            EXPECT_NEAR(audio.music_gain_target(), 0.35, 1e-6);
+        }
+        if (audio.device_open()) SDL_Delay(5);
+    }
+    EXPECT_TRUE(saw_big_alone);
+    audio.advance(1.0 / 30);
+    EXPECT_DOUBLE_EQ(audio.music_gain_target(), 1.0);
+    EXPECT_TRUE(audio.is_playing("sndSong"));
+    audio.stop_all();
+}
+
+}  // namespace

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "engine/log.h"
 
@@ -14,10 +13,11 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 32;
 constexpr int kMusicChannel = 0;  // reserved for the looping track
-// per-frame steps of the ducking gain: down in about 10 ms, back up in about 150 ms
-constexpr float kDuckAttack = 1.0f / (0.010f * kRate), kDuckRelease = 1.0f / (0.150f * kRate);
+// per-frame steps of the ducking gain: all the way down in 3 ms, back up in 150 ms
+constexpr float kDuckAttack = 1.0f / (0.003f * kRate), kDuckRelease = 1.0f / (0.150f * kRate);
+// a ducking effect starts this late, so that the music is already down when its first sound comes
+constexpr size_t kDuckLeadFrames = size_t(0.005 * kRate);
 constexpr double kDeepestDuck = 0.2;          // the music never goes further down than -14 dB
-constexpr int kCrowdedVolume = MIX_MAX_VOLUME * 3 / 4;  // effects sounding together: -2.5 dB each
 }  // namespace
 
 SdlAudio::SdlAudio(std::map<std::string, Sound> sounds) {
@@ -26,6 +26,7 @@ SdlAudio::SdlAudio(std::map<std::string, Sound> sounds) {
     }
     if (SDL_WasInit(SDL_INIT_AUDIO) && Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) == 0) {
         open_ = true;
+        debug_log("audio open at " + std::to_string(SDL_GetTicks()) + " ms");
         Mix_AllocateChannels(kChannels);
         Mix_ReserveChannels(1);  // channel 0: music
     } else {
@@ -67,6 +68,7 @@ void SdlAudio::make_chunk(Entry& e) {
 }
 
 void SdlAudio::add(const std::string& name, Sound s) {
+    led_.erase(name);
     auto it = sounds_.find(name);
     if (it != sounds_.end()) {
         if (open_ && it->second.channel >= 0) Mix_HaltChannel(it->second.channel);
@@ -81,6 +83,12 @@ void SdlAudio::add(const std::string& name, Sound s) {
 
 void SdlAudio::set_duck(const std::string& name, double gain) {
     duck_gain_[name] = std::clamp(gain, 0.0, 1.0);
+    auto it = sounds_.find(name);
+    if (gain >= 1 || it == sounds_.end() || led_.count(name)) return;
+    Sound s = it->second.sound;
+    s.samples.insert(s.samples.begin(), 2 * kDuckLeadFrames, int16_t(0));
+    add(name, std::move(s));
+    led_.insert(name);
 }
 
 void SdlAudio::duck_music(int, void* stream, int len, void* udata) {
@@ -98,7 +106,8 @@ void SdlAudio::duck_music(int, void* stream, int len, void* udata) {
 }
 
 void SdlAudio::update_duck() {
-    // effects that sound together take the music down further, and each other a little
+    // effects that sound together take the music down further, and each other too (n of them:
+    // each at 1 / sqrt(n), so their sum stays about as loud as one)
     double target = 1;
     int sounding = 0;
     for (const auto& [name, gain] : duck_gain_)
@@ -108,7 +117,7 @@ void SdlAudio::update_duck() {
         }
     duck_->target.store(float(std::max(target, kDeepestDuck)));
     if (!open_) return;
-    const int volume = sounding > 1 ? kCrowdedVolume : MIX_MAX_VOLUME;
+    const int volume = sounding > 1 ? int(MIX_MAX_VOLUME / std::sqrt(double(sounding))) : MIX_MAX_VOLUME;
     for (int ch = kMusicChannel + 1; ch < kChannels; ++ch) Mix_Volume(ch, volume);
 }
 
@@ -123,7 +132,10 @@ void SdlAudio::play(const std::string& sound, bool loop) {
         return;
     }
     Entry& e = it->second;
-    if (!open_ || !e.chunk) return;
+    if (!open_ || !e.chunk) {
+        update_duck();  // the state is kept without a device too
+        return;
+    }
     if (e.channel >= 0 && Mix_GetChunk(e.channel) == e.chunk) Mix_HaltChannel(e.channel);
     e.channel = Mix_PlayChannel(loop ? kMusicChannel : -1, e.chunk, loop ? -1 : 0);
     if (paused_ && e.channel >= 0) Mix_Pause(e.channel);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ public:
     bool device_open() const { return open_; }
     void add(const std::string& name, Sound s);  // adds or replaces a sound
     // While the effect `name` sounds, the music is turned down to `gain` (0..1); it glides down
-    // in about 10 ms and back up in about 150 ms once the last such effect has ended.
+    // in 3 ms, before the effect's first sound (which starts 5 ms late for it), and back up in
+    // 150 ms once the last such effect has ended. Call it after the sound is added.
     void set_duck(const std::string& name, double gain);
     // The music's gain the ducking is heading for now: the lowest of the sounding effects'.
     double music_gain_target() const { return duck_->target.load(); }
@@ -60,6 +62,7 @@ private:
     void update_duck();
     std::map<std::string, Entry> sounds_;
     std::map<std::string, double> duck_gain_;
+    std::set<std::string> led_;  // ducking effects already given their lead-in
     std::unique_ptr<Ducker> duck_ = std::make_unique<Ducker>();
     SilentAudio silent_;        // the state when there is no device (and lengths for unknown sounds)
     std::string music_;
