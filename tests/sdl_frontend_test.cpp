@@ -358,14 +358,14 @@ TEST(SdlFrontend, MaskComesFromTheSvgShape) {
     EXPECT_EQ(m.bottom, 19);
 }
 
-// A sine tone of `seconds` at 44100 Hz, stereo.
-eng::sdl::Sound test_tone(double hz, double seconds) {
+// A sine tone of `seconds` at 44100 Hz, stereo, peaking at `level` of full scale.
+eng::sdl::Sound test_tone(double hz, double seconds, double level = 0.275) {
     eng::sdl::Sound s;
     const size_t n = size_t(seconds * s.rate);
     s.samples.resize(n * 2);
     for (size_t i = 0; i < n; ++i)
         s.samples[2 * i] = s.samples[2 * i + 1] =
-            static_cast<int16_t>(std::lround(9000 * std::sin(2 * std::numbers::pi * hz * double(i) / s.rate)));
+            static_cast<int16_t>(std::lround(level * 32767 * std::sin(2 * std::numbers::pi * hz * double(i) / s.rate)));
     return s;
 }
 
@@ -425,6 +425,34 @@ TEST(SdlFrontend, TheMusicDucksUnderEffectsAndComesBack) {
     audio.advance(1.0 / 30);
     EXPECT_DOUBLE_EQ(audio.music_gain_target(), 1.0);
     EXPECT_TRUE(audio.is_playing("sndSong"));
+    audio.stop_all();
+}
+
+// Loud effects together are turned down just enough that their peaks and the ducked music's
+// cannot add up to full scale; one quiet effect is left as it is.
+TEST(SdlFrontend, EffectsSoundingTogetherAreTurnedDownBeforeTheyCouldClip) {
+    std::map<std::string, eng::sdl::Sound> sounds;
+    sounds["sndSong"] = test_tone(220, 3.0, 0.7);
+    sounds["sndA"] = test_tone(660, 1.0, 0.7);
+    sounds["sndB"] = test_tone(770, 1.0, 0.7);
+    sounds["sndQuiet"] = test_tone(880, 1.0, 0.2);
+    eng::sdl::SdlAudio audio(std::move(sounds));
+    for (const char* n : {"sndA", "sndB", "sndQuiet"}) audio.set_duck(n, 0.5);
+    audio.play_music("sndSong", true);
+    audio.play("sndQuiet", false);
+    EXPECT_DOUBLE_EQ(audio.effects_gain(), 1.0);
+    audio.stop("sndQuiet");
+    for (const auto& playing : std::vector<std::vector<const char*>>{{"sndA"}, {"sndA", "sndB"}, {"sndA", "sndB", "sndQuiet"}}) {
+        double peaks = 0;
+        for (const char* n : playing) {
+            audio.play(n, false);
+            peaks += std::string(n) == "sndQuiet" ? 0.2 : 0.7;
+        }
+        SCOPED_TRACE(playing.size());
+        EXPECT_LT(audio.effects_gain(), 1.0);
+        EXPECT_LE(peaks * audio.effects_gain() + 0.7 * audio.music_gain_target(), 0.981);
+        EXPECT_GT(peaks * audio.effects_gain() + 0.7 * audio.music_gain_target(), 0.95);  // no more than needed
+    }
     audio.stop_all();
 }
 

@@ -17,7 +17,8 @@ constexpr int kMusicChannel = 0;  // reserved for the looping track
 constexpr float kDuckAttack = 1.0f / (0.003f * kRate), kDuckRelease = 1.0f / (0.150f * kRate);
 // a ducking effect starts this late, so that the music is already down when its first sound comes
 constexpr size_t kDuckLeadFrames = size_t(0.005 * kRate);
-constexpr double kDeepestDuck = 0.2;          // the music never goes further down than -14 dB
+constexpr double kDeepestDuck = 0.2;  // the music never goes further down than -14 dB
+constexpr double kHeadroom = 0.98;    // the mix's peaks stay under this share of full scale
 }  // namespace
 
 SdlAudio::SdlAudio(std::map<std::string, Sound> sounds) {
@@ -77,6 +78,7 @@ void SdlAudio::add(const std::string& name, Sound s) {
     }
     Entry& e = sounds_[name];
     e.sound = std::move(s);
+    for (int16_t v : e.sound.samples) e.peak = std::max(e.peak, std::abs(double(v)) / 32768.0);
     make_chunk(e);
     silent_.set_length(name, e.sound.seconds());
 }
@@ -106,18 +108,23 @@ void SdlAudio::duck_music(int, void* stream, int len, void* udata) {
 }
 
 void SdlAudio::update_duck() {
-    // effects that sound together take the music down further, and each other too (n of them:
-    // each at 1 / sqrt(n), so their sum stays about as loud as one)
-    double target = 1;
-    int sounding = 0;
-    for (const auto& [name, gain] : duck_gain_)
-        if (gain < 1 && name != music_ && is_playing(name)) {
-            target *= gain;
-            ++sounding;
-        }
-    duck_->target.store(float(std::max(target, kDeepestDuck)));
+    // Effects that sound together take the music down further. Then, should the peaks of the
+    // sounding effects and of the ducked music add up to more than full scale, all effects are
+    // turned down together just enough that even peaks landing on one sample do not clip.
+    double target = 1, peaks = 0;
+    for (const auto& [name, e] : sounds_) {
+        if (name == music_ || !is_playing(name)) continue;
+        peaks += e.peak;
+        auto d = duck_gain_.find(name);
+        if (d != duck_gain_.end()) target *= d->second;
+    }
+    target = std::max(target, kDeepestDuck);
+    duck_->target.store(float(target));
+    auto m = sounds_.find(music_);
+    const double room = kHeadroom - (m == sounds_.end() ? 0.0 : m->second.peak * target);
+    effects_gain_ = peaks > room ? std::max(0.0, room) / peaks : 1.0;
     if (!open_) return;
-    const int volume = sounding > 1 ? int(MIX_MAX_VOLUME / std::sqrt(double(sounding))) : MIX_MAX_VOLUME;
+    const int volume = int(std::floor(MIX_MAX_VOLUME * effects_gain_));
     for (int ch = kMusicChannel + 1; ch < kChannels; ++ch) Mix_Volume(ch, volume);
 }
 

@@ -35,6 +35,9 @@ public:
     void set_duck(const std::string& name, double gain);
     // The music's gain the ducking is heading for now: the lowest of the sounding effects'.
     double music_gain_target() const { return duck_->target.load(); }
+    // The level (0..1) the effects play at now: below 1 only when the peaks of those sounding,
+    // with the music's, could add up to full scale.
+    double effects_gain() const { return effects_gain_; }
 
     // A sound played with `loop` is a music track: one at a time, on its own channel; starting
     // another track stops the previous one. Others are effects: playing an effect again while it
@@ -51,6 +54,7 @@ private:
         Sound sound;            // 44100 Hz stereo
         Mix_Chunk* chunk = nullptr;
         int channel = -1;       // where it plays, -1 when it does not
+        double peak = 0;        // its loudest sample, 0..1
     };
     // The ducking gain, shared with the audio thread, which applies it to the music channel.
     struct Ducker {
@@ -66,6 +70,7 @@ private:
     std::unique_ptr<Ducker> duck_ = std::make_unique<Ducker>();
     SilentAudio silent_;        // the state when there is no device (and lengths for unknown sounds)
     std::string music_;
+    double effects_gain_ = 1;
     bool open_ = false, own_subsystem_ = false, paused_ = false;
 };
 
