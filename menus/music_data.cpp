@@ -283,7 +283,7 @@ constexpr std::string_view kHit = R"song(
 tempo 120
 tail 0.06
 peak -3
-punch 7
+punch 9
 inst bonk  drum=tom dec=0.25 vol=0.8
 inst boing wave=sine a=0.001 d=0.15 s=0.3 r=0.06 gate=1 vib=18,0.6,0 vol=0.5
 inst thud  drum=kick dec=0.2 tone=120 vol=0.5
@@ -395,7 +395,7 @@ constexpr std::string_view kZap = R"song(
 tempo 120
 tail 0.12
 peak -3
-punch 5
+punch 7
 inst zap     wave=saw a=0.001 d=0.15 s=0.3 r=0.05 gate=1 vib=40,2,0 cut=5000 vol=0.5
 inst crackle wave=noise a=0.001 d=0.1 s=0.2 r=0.05 gate=1 cut=6000 vol=0.35
 zap:     C6>C4:8
