@@ -182,7 +182,7 @@ int run_headless(eng::Engine& e, const Options& o, const std::string& start_room
     }
     AutoPlayer autoplayer;
     const long max_steps = o.steps >= 0 ? o.steps : 1000000;
-    size_t next = 0;
+    size_t next = 0, traced_sounds = 0;
     auto t0 = std::chrono::steady_clock::now();
     long s = 0;
     e.start(start_room);
@@ -203,7 +203,15 @@ int run_headless(eng::Engine& e, const Options& o, const std::string& start_room
                     if (!shot->save_png(file, err)) std::fprintf(stderr, "grimbeak: screenshot %s: %s\n", file.c_str(), err.c_str());
                 }
         }
-        if (trace && s % o.trace_every == 0) write_trace_line(trace, e, s, room_before);
+        if (trace && s % o.trace_every == 0) {
+            // the sounds started since the last traced step: the headless run's audio trace
+            std::vector<std::string> sounds;
+            if (const auto* silent = dynamic_cast<const eng::SilentAudio*>(&e.audio())) {
+                sounds.assign(silent->started.begin() + long(traced_sounds), silent->started.end());
+                traced_sounds = silent->started.size();
+            }
+            write_trace_line(trace, e, s, room_before, sounds);
+        }
         if (!o.until_room.empty() && e.room_name() == o.until_room) { ++s; break; }
     }
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

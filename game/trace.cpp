@@ -46,11 +46,18 @@ private:
 
 }  // namespace
 
-void write_trace_line(std::ostream& out, const eng::Engine& e, long step, const std::string& room) {
+void write_trace_line(std::ostream& out, const eng::Engine& e, long step, const std::string& room,
+                      const std::vector<std::string>& sounds) {
     JsonFields globals;
     if (e.user) e.user_as<Globals>().describe(globals);
     out << "{\"step\":" << step << ",\"room\":" << json_string(room) << ",\"room_now\":" << json_string(e.room_name())
-        << ",\"globals\":{" << globals.out << "},\"instances\":[";
+        << ",\"globals\":{" << globals.out << "}";
+    if (!sounds.empty()) {
+        out << ",\"sounds\":[";
+        for (size_t i = 0; i < sounds.size(); ++i) out << (i ? "," : "") << json_string(sounds[i]);
+        out << "]";
+    }
+    out << ",\"instances\":[";
     bool first = true;
     for (const auto& p : e.instances()) {
         if (!p->alive()) continue;
