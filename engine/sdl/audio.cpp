@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/sdl/device.h"
 
 namespace eng::sdl {
 
@@ -198,7 +199,10 @@ Uint32 SdlHaptics::length_ms(int effect) { return Uint32(80 + 10 * (std::abs(eff
 
 void SdlHaptics::play(int effect) {
     Haptics::play(effect);
-    if (!controller_) return;
+    if (!controller_) {
+        device::vibrate(int(length_ms(effect)));  // a phone's own motor, where the device has one
+        return;
+    }
     auto s = static_cast<Uint16>(std::lround(strength(effect) * 0xFFFF));
     // the low-frequency motor a little weaker than the high one gives a short, tight buzz
     SDL_GameControllerRumble(controller_, static_cast<Uint16>(s * 3 / 4), s, length_ms(effect));

@@ -73,6 +73,27 @@ struct WindowOptions {
     std::function<void(Engine&)> before_step;  // runs before each step, after the input (the autoplayer)
 };
 
+class SdlCanvas;
+
+// An open game window whose frames its owner drives: run_window on the desktop, the page's
+// animation frames in the browser. Closing it (destroying) lets go of the window and sound.
+class GameWindow {
+public:
+    // Null after a one-line message on stderr when there is no display.
+    static std::unique_ptr<GameWindow> open(Engine& e, const WindowOptions& opt);
+    virtual ~GameWindow() = default;
+    virtual bool running() const = 0;      // the game has not ended, the window not closed
+    virtual bool paused() const = 0;       // in the background: nothing steps
+    virtual void set_paused(bool p) = 0;
+    virtual void poll(int wait_ms) = 0;    // handles pending events (waiting up to wait_ms for one)
+    // One step, drawn and presented. `launch` is the performance counter at start-up (for the
+    // first-frame figure). False when it was the last step asked for.
+    virtual bool tick(unsigned long long launch) = 0;
+    virtual int status() const = 0;        // 0, or 1 after a failed screenshot
+    virtual long steps() const = 0;
+    virtual SdlCanvas& canvas() = 0;
+};
+
 // Opens the window and runs the started engine at a fixed 30 steps per second until the game
 // ends or the window closes. Returns 0, or 1 with a one-line message on stderr when there is
 // no display.

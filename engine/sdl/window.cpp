@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/screen.h"
 #include "engine/sdl/audio.h"
+#include "engine/sdl/device.h"
 #include "engine/sdl/frontend.h"
 #include "engine/sdl/sdl_canvas.h"
 
@@ -87,6 +88,8 @@ public:
         double t = 0;
         if (left() || right()) {
             t = left() == right() ? 0 : left() ? -1 : 1;  // both held: straight on
+        } else if (device::tilt(t)) {
+            // the device's own sensor or on-screen steering
         } else if (accel_) {
             float d[3] = {0, 0, 0};
             if (SDL_SensorGetData(accel_, d, 3) == 0) t = accel_tilt(d);
@@ -148,6 +151,7 @@ private:
         int dw = 1, dh = 1;
         SDL_GetRendererOutputSize(ren_, &dw, &dh);
         double x = double(f.x) * dw, y = double(f.y) * dh;
+        if (device::finger(type, f.fingerId, x, y)) return;  // the device's own controls
         if (type == SDL_FINGERDOWN) {
             if (finger_down_) return;  // one pointer: the first finger
             finger_down_ = true;
@@ -295,11 +299,198 @@ bool save_window_png(SDL_Renderer* r, const std::string& path, std::string& erro
     return ok;
 }
 
-}  // namespace
 
-int run_window(Engine& e, const WindowOptions& opt) {
-    const Uint64 launch = SDL_GetPerformanceCounter();
-    double first_frame = 0;
+class Window final : public GameWindow {
+public:
+    Window(Engine& e, const WindowOptions& opt, SDL_Window* win, SDL_Renderer* ren)
+        : e_(e), opt_(opt), win_(win), ren_(ren), canvas_(ren, with_overlay_font(opt.fonts)), feed_(e, win, ren) {
+        audio_ = opt.audio;
+        if (!audio_) {
+            own_audio_ = std::make_unique<SdlAudio>(opt.sounds);
+            audio_ = own_audio_.get();
+        }
+        feed_.open_devices(haptics_);
+        e.set_canvas(&canvas_);
+        e.set_audio(audio_);
+        e.set_haptics(&haptics_);
+        device::opened(e, win, ren);
+#ifdef NDEBUG
+        f3_ = opt.debug_overlay;
+#else
+        f3_ = true;
+#endif
+        overlay_ = opt.debug_overlay;
+        freq_ = double(SDL_GetPerformanceFrequency());
+    }
+
+    ~Window() override {
+        if (steps_ > 1) {
+            SdlCanvas::Stats st = canvas_.stats();
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "window: %ld steps, %.2f ms stepping and drawing, %.2f ms presenting per step; "
+                          "%ld rasters in %.0f ms; first frame %.0f ms after opening",
+                          steps_, step_time_ * 1000 / double(steps_ - 1), present_time_ * 1000 / double(steps_ - 1),
+                          st.rasterized, st.raster_ms, first_frame_ * 1000);
+            debug_log(line);
+        }
+        device::closing();
+        audio_->stop_all();
+        haptics_.stop_all();
+        e_.set_canvas(nullptr);
+        e_.set_haptics(nullptr);
+        if (!opt_.audio) e_.set_audio(nullptr);
+        own_audio_.reset();
+        canvas_.drop_textures();
+    }
+
+    bool running() const override { return running_ && !e_.ended(); }
+    bool paused() const override { return paused_; }
+    int status() const override { return result_; }
+    long steps() const override { return steps_; }
+    SdlCanvas& canvas() override { return canvas_; }
+
+    void set_paused(bool p) override {
+        if (p == paused_) return;
+        paused_ = p;
+        audio_->pause(p);
+    }
+
+    void poll(int wait_ms) override {
+        SDL_Event ev;
+        if (wait_ms > 0 && SDL_WaitEventTimeout(&ev, wait_ms)) handle(ev);
+        while (SDL_PollEvent(&ev)) handle(ev);
+    }
+
+    bool tick(unsigned long long launch) override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(ren_, &w, &h);
+        if (w != dw_ || h != dh_) {
+            dw_ = w;
+            dh_ = h;
+            e_.set_display(w, h);
+        }
+        if (wants_turn_picture(w, h)) {
+            // taller than wide: the game waits, showing the picture that asks to turn the device
+            if (!tall_) audio_->pause(true);
+            tall_ = true;
+            e_.draw(canvas_);
+            bool last = opt_.max_steps >= 0 && steps_ + ++tall_frames_ >= opt_.max_steps;
+            if (last && !opt_.screenshot_path.empty()) {
+                std::string err;
+                if (!save_window_png(ren_, opt_.screenshot_path, err)) {
+                    std::fprintf(stderr, "grimbeak: cannot save %s: %s\n", opt_.screenshot_path.c_str(), err.c_str());
+                    result_ = 1;
+                }
+            }
+            SDL_RenderPresent(ren_);
+            if (last) running_ = false;
+            return !last;
+        }
+        if (tall_) {
+            tall_ = false;
+            if (!paused_) audio_->pause(false);
+        }
+        feed_.before_step();
+        if (opt_.before_step) opt_.before_step(e_);
+        Uint64 t0 = SDL_GetPerformanceCounter();
+        e_.step();
+        if (overlay_) draw_overlay(e_, canvas_);
+        device::draw(ren_, w, h);
+        Uint64 t1 = SDL_GetPerformanceCounter();
+        ++steps_;
+        bool last = opt_.max_steps >= 0 && steps_ + tall_frames_ >= opt_.max_steps;
+        if (last && !opt_.screenshot_path.empty()) {
+            std::string err;
+            if (!save_window_png(ren_, opt_.screenshot_path, err)) {
+                std::fprintf(stderr, "grimbeak: cannot save %s: %s\n", opt_.screenshot_path.c_str(), err.c_str());
+                result_ = 1;
+            }
+        }
+        SDL_RenderPresent(ren_);
+        Uint64 t2 = SDL_GetPerformanceCounter();
+        if (steps_ == 1) first_frame_ = double(t2 - launch) / freq_;
+        if (steps_ > 1) {  // the first step rasterizes the room's art
+            step_time_ += double(t1 - t0) / freq_;
+            present_time_ += double(t2 - t1) / freq_;
+        }
+        if (last) running_ = false;
+        return !last;
+    }
+
+private:
+    static std::vector<FontSpec> with_overlay_font(const std::vector<FontSpec>& game) {
+        std::vector<FontSpec> fonts = game;
+        fonts.push_back(FontSpec{kOverlayFont, "DejaVu Sans", 11});
+        if (game.empty()) std::swap(fonts.front(), fonts.back());  // no game fonts: the overlay's is the default
+        return fonts;
+    }
+
+    void handle(const SDL_Event& ev) {
+        switch (ev.type) {
+            case SDL_QUIT: running_ = false; break;
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERBACKGROUND: set_paused(true); break;
+            case SDL_APP_DIDENTERFOREGROUND: set_paused(false); break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: canvas_.drop_textures(); break;
+            case SDL_WINDOWEVENT:
+                switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN: set_paused(true); break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_SHOWN: set_paused(false); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        if (is_phone()) set_paused(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        if (is_phone()) set_paused(false);
+                        break;
+                    default: break;
+                }
+                break;
+            default: break;
+        }
+        feed_.event(ev);
+        if (feed_.fullscreen_key) {
+            feed_.fullscreen_key = false;
+            bool fs = (SDL_GetWindowFlags(win_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(win_, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        if (feed_.overlay_key) {
+            feed_.overlay_key = false;
+            if (f3_) overlay_ = !overlay_;
+        }
+    }
+
+    Engine& e_;
+    struct Kept {  // what the window needs of its options after opening
+        Kept(const WindowOptions& o)
+            : audio(o.audio), max_steps(o.max_steps), screenshot_path(o.screenshot_path), before_step(o.before_step) {}
+        Audio* audio;
+        long max_steps;
+        std::string screenshot_path;
+        std::function<void(Engine&)> before_step;
+    } opt_;
+    SDL_Window* win_;
+    SDL_Renderer* ren_;
+    SdlCanvas canvas_;
+    std::unique_ptr<SdlAudio> own_audio_;
+    Audio* audio_ = nullptr;
+    SdlHaptics haptics_;
+    InputFeed feed_;
+    bool f3_ = false, overlay_ = false, running_ = true, paused_ = false, tall_ = false;
+    long tall_frames_ = 0;
+    double freq_ = 1;
+    long steps_ = 0;
+    double step_time_ = 0, present_time_ = 0, first_frame_ = 0;
+    int dw_ = 0, dh_ = 0;
+    int result_ = 0;
+};
+
+// The window and renderer, or null after a one-line message.
+bool open_sdl_window(const WindowOptions& opt, SDL_Window*& win, SDL_Renderer*& ren) {
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -308,7 +499,7 @@ int run_window(Engine& e, const WindowOptions& opt) {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "grimbeak: cannot open a window: %s\n", SDL_GetError());
-        return 1;
+        return false;
     }
     {
         // SDL falls back to drivers that show nothing; only use them when asked for by name
@@ -320,19 +511,19 @@ int run_window(Engine& e, const WindowOptions& opt) {
             std::fprintf(stderr, "grimbeak: cannot open a window: no display (only the %s video driver is available)\n",
                          drv);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return 1;
+            return false;
         }
     }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_InitSubSystem(SDL_INIT_SENSOR);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* win = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       std::max(1, opt.width), std::max(1, opt.height), flags);
+    win = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                           std::max(1, opt.width), std::max(1, opt.height), flags);
     if (!win) {
         std::fprintf(stderr, "grimbeak: cannot open a window: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_SENSOR | SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO);
-        return 1;
+        return false;
     }
     if (!opt.icon_svg.empty()) {
         // the task bar's picture of the window, for desktops that do not take it from the desktop entry
@@ -346,188 +537,86 @@ int run_window(Engine& e, const WindowOptions& opt) {
             debug_log("no window icon from " + opt.icon_svg + ": " + SDL_GetError());
         }
     }
-    SDL_Renderer* ren =
-        SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!ren) {
         std::fprintf(stderr, "grimbeak: cannot open a window: %s\n", SDL_GetError());
         SDL_DestroyWindow(win);
         SDL_QuitSubSystem(SDL_INIT_SENSOR | SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO);
-        return 1;
+        return false;
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(ren, &info) == 0)
         debug_log(std::string("video: ") + SDL_GetCurrentVideoDriver() + ", renderer: " + info.name);
+    return true;
+}
 
-    int result = 0;
-    {
-        std::vector<FontSpec> fonts = opt.fonts;
-        fonts.push_back(FontSpec{kOverlayFont, "DejaVu Sans", 11});
-        if (opt.fonts.empty()) std::swap(fonts.front(), fonts.back());  // no game fonts: the overlay's is the default
-        SdlCanvas canvas(ren, fonts);
-        std::unique_ptr<SdlAudio> own_audio;
-        Audio* audio = opt.audio;
-        if (!audio) {
-            own_audio = std::make_unique<SdlAudio>(opt.sounds);
-            audio = own_audio.get();
-        }
-        SdlHaptics haptics;
-        InputFeed feed(e, win, ren);
-        feed.open_devices(haptics);
-        e.set_canvas(&canvas);
-        e.set_audio(audio);
-        e.set_haptics(&haptics);
-
-#ifdef NDEBUG
-        const bool f3 = opt.debug_overlay;
-#else
-        const bool f3 = true;
-#endif
-        bool overlay = opt.debug_overlay, running = true, paused = false, tall = false;
-        const double freq = double(SDL_GetPerformanceFrequency());
-        const double period = freq / Engine::kStepsPerSecond;
-        double next = double(SDL_GetPerformanceCounter());
-        long steps = 0, tall_frames = 0;
-        double step_time = 0, present_time = 0;
-        int dw = 0, dh = 0;
-        auto set_paused = [&](bool p) {
-            if (p == paused) return;
-            paused = p;
-            audio->pause(p);
-            if (!p) next = double(SDL_GetPerformanceCounter());
-        };
-        auto handle = [&](const SDL_Event& ev) {
-            switch (ev.type) {
-                case SDL_QUIT: running = false; break;
-                case SDL_APP_WILLENTERBACKGROUND:
-                case SDL_APP_DIDENTERBACKGROUND: set_paused(true); break;
-                case SDL_APP_DIDENTERFOREGROUND: set_paused(false); break;
-                case SDL_RENDER_TARGETS_RESET:
-                case SDL_RENDER_DEVICE_RESET: canvas.drop_textures(); break;
-                case SDL_WINDOWEVENT:
-                    switch (ev.window.event) {
-                        case SDL_WINDOWEVENT_MINIMIZED:
-                        case SDL_WINDOWEVENT_HIDDEN: set_paused(true); break;
-                        case SDL_WINDOWEVENT_RESTORED:
-                        case SDL_WINDOWEVENT_MAXIMIZED:
-                        case SDL_WINDOWEVENT_SHOWN: set_paused(false); break;
-                        case SDL_WINDOWEVENT_FOCUS_LOST:
-                            if (is_phone()) set_paused(true);
-                            break;
-                        case SDL_WINDOWEVENT_FOCUS_GAINED:
-                            if (is_phone()) set_paused(false);
-                            break;
-                        default: break;
-                    }
-                    break;
-                default: break;
-            }
-            feed.event(ev);
-            if (feed.fullscreen_key) {
-                feed.fullscreen_key = false;
-                bool fs = (SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-                SDL_SetWindowFullscreen(win, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-            }
-            if (feed.overlay_key) {
-                feed.overlay_key = false;
-                if (f3) overlay = !overlay;
-            }
-        };
-
-        while (running && !e.ended()) {
-            SDL_Event ev;
-            if (paused) {
-                // nothing steps in the background; wait for the window to come back
-                if (SDL_WaitEventTimeout(&ev, 250)) handle(ev);
-                while (SDL_PollEvent(&ev)) handle(ev);
-                continue;
-            }
-            while (SDL_PollEvent(&ev)) handle(ev);
-            if (!running || paused) continue;
-            int w = 0, h = 0;
-            SDL_GetRendererOutputSize(ren, &w, &h);
-            if (w != dw || h != dh) {
-                dw = w;
-                dh = h;
-                e.set_display(w, h);
-            }
-            if (wants_turn_picture(w, h)) {
-                // taller than wide: the game waits, showing the picture that asks to turn the device
-                if (!tall) audio->pause(true);
-                tall = true;
-                e.draw(canvas);
-                bool last = opt.max_steps >= 0 && steps + ++tall_frames >= opt.max_steps;
-                if (last && !opt.screenshot_path.empty()) {
-                    std::string err;
-                    if (!save_window_png(ren, opt.screenshot_path, err)) {
-                        std::fprintf(stderr, "grimbeak: cannot save %s: %s\n", opt.screenshot_path.c_str(), err.c_str());
-                        result = 1;
-                    }
-                }
-                SDL_RenderPresent(ren);
-                if (last) break;
-                SDL_Delay(1000 / Engine::kStepsPerSecond);
-                continue;
-            }
-            if (tall) {
-                tall = false;
-                if (!paused) audio->pause(false);
-                next = double(SDL_GetPerformanceCounter());
-            }
-            feed.before_step();
-            if (opt.before_step) opt.before_step(e);
-            Uint64 t0 = SDL_GetPerformanceCounter();
-            e.step();
-            if (overlay) draw_overlay(e, canvas);
-            Uint64 t1 = SDL_GetPerformanceCounter();
-            ++steps;
-            bool last = opt.max_steps >= 0 && steps + tall_frames >= opt.max_steps;
-            if (last && !opt.screenshot_path.empty()) {
-                std::string err;
-                if (!save_window_png(ren, opt.screenshot_path, err)) {
-                    std::fprintf(stderr, "grimbeak: cannot save %s: %s\n", opt.screenshot_path.c_str(), err.c_str());
-                    result = 1;
-                }
-            }
-            SDL_RenderPresent(ren);
-            Uint64 t2 = SDL_GetPerformanceCounter();
-            if (steps == 1) first_frame = double(t2 - launch) / double(SDL_GetPerformanceFrequency());
-            if (steps > 1) {  // the first step rasterizes the room's art
-                step_time += double(t1 - t0) / freq;
-                present_time += double(t2 - t1) / freq;
-            }
-            if (last) break;
-            // steady pacing on the clock: sleep until the next step is due
-            next += period;
-            double now = double(SDL_GetPerformanceCounter());
-            if (now > next + 4 * period) next = now;  // too far behind (a stall): do not rush to catch up
-            while (now < next) {
-                auto ms = Uint32((next - now) * 1000 / freq);
-                if (ms == 0) break;
-                SDL_Delay(ms);
-                now = double(SDL_GetPerformanceCounter());
-            }
-        }
-        if (steps > 1) {
-            SdlCanvas::Stats st = canvas.stats();
-            char line[200];
-            std::snprintf(line, sizeof line,
-                          "window: %ld steps, %.2f ms stepping and drawing, %.2f ms presenting per step; "
-                          "%ld rasters in %.0f ms; first frame %.0f ms after opening",
-                          steps, step_time * 1000 / double(steps - 1), present_time * 1000 / double(steps - 1),
-                          st.rasterized, st.raster_ms, first_frame * 1000);
-            debug_log(line);
-        }
-        audio->stop_all();
-        haptics.stop_all();
-        e.set_canvas(nullptr);
-        e.set_haptics(nullptr);
-        if (!opt.audio) e.set_audio(nullptr);
+// Owns the SDL window and renderer around the game window, closing them last.
+class OwnedWindow final : public GameWindow {
+public:
+    OwnedWindow(SDL_Window* w, SDL_Renderer* r, std::unique_ptr<Window> inner) : w_(w), r_(r), in_(std::move(inner)) {}
+    ~OwnedWindow() override {
+        in_.reset();
+        SDL_DestroyRenderer(r_);
+        SDL_DestroyWindow(w_);
+        SDL_QuitSubSystem(SDL_INIT_SENSOR | SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO);
     }
-    SDL_DestroyRenderer(ren);
-    SDL_DestroyWindow(win);
-    SDL_QuitSubSystem(SDL_INIT_SENSOR | SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO);
-    return result;
+    bool running() const override { return in_->running(); }
+    bool paused() const override { return in_->paused(); }
+    void set_paused(bool p) override { in_->set_paused(p); }
+    void poll(int wait_ms) override { in_->poll(wait_ms); }
+    bool tick(unsigned long long launch) override { return in_->tick(launch); }
+    int status() const override { return in_->status(); }
+    long steps() const override { return in_->steps(); }
+    SdlCanvas& canvas() override { return in_->canvas(); }
+
+private:
+    SDL_Window* w_;
+    SDL_Renderer* r_;
+    std::unique_ptr<Window> in_;
+};
+
+}  // namespace
+
+std::unique_ptr<GameWindow> GameWindow::open(Engine& e, const WindowOptions& opt) {
+    SDL_Window* win = nullptr;
+    SDL_Renderer* ren = nullptr;
+    if (!open_sdl_window(opt, win, ren)) return nullptr;
+    return std::make_unique<OwnedWindow>(win, ren, std::make_unique<Window>(e, opt, win, ren));
+}
+
+int run_window(Engine& e, const WindowOptions& opt) {
+    const Uint64 launch = SDL_GetPerformanceCounter();
+    std::unique_ptr<GameWindow> w = GameWindow::open(e, opt);
+    if (!w) return 1;
+    const double freq = double(SDL_GetPerformanceFrequency());
+    const double period = freq / Engine::kStepsPerSecond;
+    double next = double(SDL_GetPerformanceCounter());
+    bool was_paused = false;
+    while (w->running()) {
+        if (w->paused()) {
+            // nothing steps in the background; wait for the window to come back
+            w->poll(250);
+            was_paused = true;
+            continue;
+        }
+        w->poll(0);
+        if (!w->running() || w->paused()) continue;
+        if (was_paused) next = double(SDL_GetPerformanceCounter());
+        was_paused = false;
+        if (!w->tick(launch)) break;
+        // steady pacing on the clock: sleep until the next step is due
+        next += period;
+        double now = double(SDL_GetPerformanceCounter());
+        if (now > next + 4 * period) next = now;  // too far behind (a stall): do not rush to catch up
+        while (now < next) {
+            auto ms = Uint32((next - now) * 1000 / freq);
+            if (ms == 0) break;
+            SDL_Delay(ms);
+            now = double(SDL_GetPerformanceCounter());
+        }
+    }
+    return w->status();
 }
 
 }  // namespace eng::sdl
