@@ -449,7 +449,7 @@ void Engine::run_steps() {
 }
 
 void Engine::run_motion() {
-    each_alive([this](Instance* i) {
+    each_alive([](Instance* i) {
         i->xprevious = i->x;
         i->yprevious = i->y;
         if (i->path_) {

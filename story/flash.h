@@ -13,7 +13,7 @@ public:
     double alph = 1;
 
     void create() override {
-        if (engine().count<Self>() > 1) instance_destroy();  // another one is in the room already
+        if (engine().template count<Self>() > 1) instance_destroy();  // another one is in the room already
     }
     void step() override { alph -= kFadePerStep; }
     void draw(eng::Canvas& c) override {

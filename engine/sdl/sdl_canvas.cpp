@@ -85,6 +85,40 @@ void SdlCanvas::drop_textures() {
     target_w_ = target_h_ = 0;
 }
 
+void SdlCanvas::release_unused(long frames) {
+    for (auto it = sprites_.begin(); it != sprites_.end();) {
+        bool any = false;
+        for (auto& f : it->second.frames)
+            for (size_t i = 0; i < f.size();) {
+                if (frame_ - f[i].used > frames) {
+                    SDL_DestroyTexture(f[i].tex);
+                    f.erase(f.begin() + long(i));
+                } else {
+                    any = true;
+                    ++i;
+                }
+            }
+        it = any ? std::next(it) : sprites_.erase(it);
+    }
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.used > frames) {
+            SDL_DestroyTexture(it->second.tex);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+size_t SdlCanvas::texture_bytes() const {
+    size_t n = 0;
+    for (const auto& [sp, st] : sprites_)
+        for (const auto& f : st.frames)
+            for (const auto& r : f) n += size_t(r.w) * size_t(r.h) * 4;
+    for (const auto& [k, t] : texts_) n += size_t(t.w) * size_t(t.h) * 4;
+    return n + size_t(target_w_) * size_t(target_h_) * 4;
+}
+
 SdlCanvas::Stats SdlCanvas::stats() const {
     Stats s = stats_;
     s.sprite_textures = 0;

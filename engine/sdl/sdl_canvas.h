@@ -49,6 +49,11 @@ public:
     void prepare(const Sprite& s);
     // Frees every cached texture.
     void drop_textures();
+    // Frees the rasters and text textures not drawn in the last `frames` frames (on a room
+    // change, the rooms left behind: memory-tight devices keep only the art in use).
+    void release_unused(long frames);
+    // Bytes of pixels held in textures (4 per pixel), the offscreen target included.
+    size_t texture_bytes() const;
 
     struct Stats {
         long frames = 0;

@@ -1,0 +1,75 @@
+# The browser build, configured by tools/web.sh with emcmake. SDL2, SDL2_image, SDL2_ttf (with
+# freetype) and SDL2_mixer come from the per-user cache the script builds from Debian's source
+# packages; the fonts are copied from the Debian font packages into the bundle at build time.
+if(NOT GRIMBEAK_WEB_PREFIX)
+  message(FATAL_ERROR "the browser build needs -DGRIMBEAK_WEB_PREFIX=<the SDL libraries built for the browser> (tools/web.sh sets it)")
+endif()
+set(P "${GRIMBEAK_WEB_PREFIX}")
+foreach(lib SDL2_mixer SDL2_ttf freetype SDL2_image SDL2)
+  if(NOT EXISTS "${P}/lib/lib${lib}.a")
+    message(FATAL_ERROR "missing ${P}/lib/lib${lib}.a (run tools/web.sh)")
+  endif()
+endforeach()
+
+# The same target name as the desktop's pkg-config import, so the rest of the build is unchanged.
+add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
+target_include_directories(PkgConfig::SDL2 INTERFACE "${P}/include/SDL2" "${P}/include")
+target_link_libraries(PkgConfig::SDL2 INTERFACE
+  "${P}/lib/libSDL2_mixer.a" "${P}/lib/libSDL2_ttf.a" "${P}/lib/libfreetype.a" "${P}/lib/libSDL2_image.a" "${P}/lib/libSDL2.a")
+# SDL 2.26 against Emscripten 3.1.6 needs these two library functions pulled in by name
+# (from a file: a "$" does not survive the shell and ninja)
+file(WRITE "${CMAKE_BINARY_DIR}/web_library_funcs.json" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+target_link_options(PkgConfig::SDL2 INTERFACE
+  "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web_library_funcs.json"
+  "SHELL:-s ALLOW_MEMORY_GROWTH=1")
+
+# The game's fonts (draw/fonts.cpp names the families), found through fontconfig on this machine
+# and copied beside the build with an index the browser's font lookup reads.
+set(WEB_FONT_DIR "${CMAKE_BINARY_DIR}/fonts")
+file(MAKE_DIRECTORY "${WEB_FONT_DIR}")
+set(_index "")
+foreach(spec "Comic Neue|1" "Leckerli One|0" "Dosis|1")
+  string(REPLACE "|" ";" parts "${spec}")
+  list(GET parts 0 family)
+  list(GET parts 1 bold)
+  set(query "${family}")
+  if(bold)
+    set(query "${family}:weight=bold")
+  endif()
+  execute_process(COMMAND fc-match -f "%{file}|%{family}" "${query}" OUTPUT_VARIABLE found RESULT_VARIABLE rc)
+  string(REPLACE "|" ";" found "${found}")
+  list(GET found 0 file)
+  if(NOT rc EQUAL 0 OR NOT EXISTS "${file}" OR NOT found MATCHES "${family}")
+    message(FATAL_ERROR "font \"${family}\" is not installed (tools/deps.sh installs the Debian font packages)")
+  endif()
+  get_filename_component(name "${file}" NAME)
+  configure_file("${file}" "${WEB_FONT_DIR}/${name}" COPYONLY)
+  string(APPEND _index "${family}|${bold}|${name}\n")
+endforeach()
+file(WRITE "${WEB_FONT_DIR}/index.txt" "${_index}")
+add_compile_definitions(GRIMBEAK_WEB_FONT_DIR="${WEB_FONT_DIR}")
+
+macro(web_targets)
+  # The headless runner under node: the same command line, reading and writing the real files.
+  target_link_options(grimbeak PRIVATE "SHELL:-s NODERAWFS=1" "SHELL:-s ENVIRONMENT=node" "SHELL:-s EXIT_RUNTIME=1")
+
+  # Rasterizes the game icon into the site's PNG icons (through the same SVG loader as the game).
+  add_executable(web_icon tools/web/icon.cpp)
+  target_link_libraries(web_icon PRIVATE engine)
+  target_link_options(web_icon PRIVATE "SHELL:-s NODERAWFS=1" "SHELL:-s ENVIRONMENT=node" "SHELL:-s EXIT_RUNTIME=1")
+
+  # The site: the page, its script, the wasm and the preloaded art and fonts.
+  set(SITE "${CMAKE_BINARY_DIR}/site")
+  add_executable(grimbeak_web web/main.cpp)
+  target_link_libraries(grimbeak_web PRIVATE game)
+  set_target_properties(grimbeak_web PROPERTIES OUTPUT_NAME grimbeak RUNTIME_OUTPUT_DIRECTORY "${SITE}"
+                        LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js")
+  target_link_options(grimbeak_web PRIVATE
+    "SHELL:-s ENVIRONMENT=web" "SHELL:-s EXIT_RUNTIME=0" "SHELL:-s INITIAL_MEMORY=67108864"
+    "SHELL:-s FORCE_FILESYSTEM=1" "-lidbfs.js" "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString']"
+    "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/sprites@/assets/sprites"
+    "SHELL:--preload-file ${WEB_FONT_DIR}@/fonts")
+  file(GLOB_RECURSE _art CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/sprites/*")
+  set_property(TARGET grimbeak_web APPEND PROPERTY LINK_DEPENDS ${_art})
+endmacro()

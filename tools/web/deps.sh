@@ -1,0 +1,88 @@
+#!/bin/bash
+# Builds SDL2, SDL2_image, SDL2_ttf (with freetype) and SDL2_mixer for the browser from Debian's
+# own source packages, once, into a per-user cache outside the repository:
+#   ${XDG_CACHE_HOME:-$HOME/.cache}/grimbeak-web/prefix
+# A library is rebuilt only when its stamp file is missing. Needs emscripten (installed by web.sh).
+set -euo pipefail
+CACHE="${GRIMBEAK_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/grimbeak-web}"
+PREFIX="$CACHE/prefix"
+SRC="$CACHE/src"
+BLD="$CACHE/build"
+JOBS="${JOBS:-$(( $(nproc) > 6 ? 6 : $(nproc) ))}"
+export NODE_PATH=/usr/share/nodejs
+export EM_CACHE="$CACHE/emcache"
+mkdir -p "$PREFIX" "$SRC" "$BLD" "$EM_CACHE"
+
+# Emscripten's own cache is read-only in the Debian package: copy it once into ours so that
+# system libraries built on demand have somewhere to go.
+if [ ! -e "$EM_CACHE/.copied" ]; then
+  if [ -d /usr/share/emscripten/cache ]; then cp -a /usr/share/emscripten/cache/. "$EM_CACHE/" 2>/dev/null || true; fi
+  touch "$EM_CACHE/.copied"
+fi
+
+need=()
+for lib in freetype sdl2 sdl2-image sdl2-ttf sdl2-mixer; do
+  [ -e "$PREFIX/.built-$lib" ] || need+=("$lib")
+done
+[ ${#need[@]} -eq 0 ] && exit 0
+
+# The source packages, fetched with a private apt source list (the system's apt setup is untouched).
+fetch_sources() {
+  local apt="$CACHE/apt"
+  mkdir -p "$apt/parts" "$apt/lists/partial" "$apt/archives/partial"
+  local mirror
+  # the system's Debian mirror (deb822 or one-line form), comments skipped
+  mirror="$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list 2>/dev/null |
+            sed -e 's/#.*//' | grep -oE 'https?://[^ ]+/debian/?( |$)' | grep -v security | head -1 | tr -d ' ' || true)"
+  [ -n "$mirror" ] || mirror="http://deb.debian.org/debian"
+  echo "deb-src $mirror bookworm main" > "$apt/parts/src.list"
+  local opts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt/parts"
+              -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt" -o APT::Sandbox::User=root)
+  if [ ! -e "$apt/.updated" ]; then apt-get "${opts[@]}" -qq update; touch "$apt/.updated"; fi
+  (cd "$SRC" && apt-get "${opts[@]}" -qq source --download-only libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype)
+}
+
+unpack() {  # unpack PACKAGE -> echoes the source directory
+  local pkg="$1" dsc
+  dsc="$(ls "$SRC"/${pkg}_*.dsc 2>/dev/null | head -1)"
+  [ -n "$dsc" ] || { echo "web deps: no source package for $pkg" >&2; exit 1; }
+  local dir="$SRC/unpacked-$pkg"
+  if [ ! -d "$dir" ]; then
+    dpkg-source --no-check -x "$dsc" "$dir" >/dev/null
+  fi
+  echo "$dir"
+}
+
+if ! ls "$SRC"/libsdl2_*.dsc "$SRC"/libsdl2-image_*.dsc "$SRC"/libsdl2-ttf_*.dsc "$SRC"/libsdl2-mixer_*.dsc "$SRC"/freetype_*.dsc >/dev/null 2>&1; then
+  fetch_sources
+fi
+
+build() {  # build NAME SOURCE_DIR cmake-options...
+  local name="$1" dir="$2"; shift 2
+  [ -e "$PREFIX/.built-$name" ] && return 0
+  echo "web deps: building $name for the browser"
+  rm -rf "$BLD/$name"
+  emcmake cmake -S "$dir" -B "$BLD/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+    -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DBUILD_SHARED_LIBS=OFF "$@" > "$BLD/$name.log" 2>&1 \
+    || { tail -30 "$BLD/$name.log" >&2; exit 1; }
+  nice ninja -C "$BLD/$name" -j "$JOBS" install >> "$BLD/$name.log" 2>&1 || { tail -30 "$BLD/$name.log" >&2; exit 1; }
+  touch "$PREFIX/.built-$name"
+}
+
+build sdl2 "$(unpack libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF &
+SDL_PID=$!
+build freetype "$(unpack freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+wait $SDL_PID
+build sdl2-image "$(unpack libsdl2-image)" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
+  -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
+  -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_INSTALL=ON \
+  -DSDL2_DIR="$PREFIX/lib/cmake/SDL2"
+build sdl2-ttf "$(unpack libsdl2-ttf)" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
+  -DSDL2TTF_INSTALL=ON -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" -DFREETYPE_LIBRARY="$PREFIX/lib/libfreetype.a" \
+  -DFREETYPE_INCLUDE_DIRS="$PREFIX/include/freetype2"
+build sdl2-mixer "$(unpack libsdl2-mixer)" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
+  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
+  -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF -DSDL2MIXER_INSTALL=ON \
+  -DSDL2_DIR="$PREFIX/lib/cmake/SDL2"
+echo "web deps: ready in $PREFIX"

@@ -1,0 +1,275 @@
+// The game in a browser page. The page's animation frames drive everything: first the loading
+// (art manifests, the synthesizer, the first room's art, each reported to the page's progress
+// bar), then the game at a fixed 30 steps per second through the same SDL front end as the
+// desktop. Music the first screens do not need is synthesized later, in frames with time to spare.
+//
+// The page address may carry test and developer settings: ?seed=N&room=NAME&autoplay=1&turbo=1.
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/player.h"
+#include "draw/fonts.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/sdl/audio.h"
+#include "engine/sdl/frontend.h"
+#include "engine/sdl/sdl_canvas.h"
+#include "engine/sdl/svg.h"
+#include "engine/step_clock.h"
+#include "engine/synth.h"
+#include "engine/web/web.h"
+#include "game/autoplay.h"
+#include "game/game.h"
+#include "menus/music_data.h"
+
+EM_JS(void, gb_progress, (const char* stage, double fraction), {
+    if (Module.grimbeakProgress) Module.grimbeakProgress(UTF8ToString(stage), fraction);
+});
+EM_JS(void, gb_fail, (const char* message), {
+    if (Module.grimbeakFail) Module.grimbeakFail(UTF8ToString(message));
+});
+EM_JS(char*, gb_query, (), {
+    var s = (typeof location !== 'undefined' && location.search) ? location.search : "";
+    var n = lengthBytesUTF8(s) + 1;
+    var p = _malloc(n);
+    stringToUTF8(s, p, n);
+    return p;
+});
+
+namespace {
+
+using namespace grimbeak;
+
+// Sounds the first screens can do without: they are synthesized after the game has started.
+bool needed_later(const std::string& name) { return name == "sndGame" || name == "sndFinale"; }
+
+struct App {
+    Globals g;
+    eng::Engine e;
+    eng::SilentAudio silent;
+    std::unique_ptr<eng::sdl::SdlAudio> audio;
+    eng::web::WebPlatform platform;
+    std::unique_ptr<eng::sdl::GameWindow> win;
+    eng::StepClock clock;
+    AutoPlayer autoplayer;
+    std::vector<std::string> eager, later;
+    std::map<std::string, eng::sdl::Sound> sounds;
+    size_t next_sound = 0;
+    int stage = 0;
+    bool autoplay = false, turbo = false, seeded = false;
+    uint64_t seed = 0;
+    std::string room;
+    long hold = -1;            // stop stepping after this many steps (tests take screenshots there)
+    std::string last_room;
+    long room_frames = -1;     // frames drawn since the room changed
+    double synth_ms = 0, art_ms = 0, load_ms = 0;
+    double t_start = 0;
+    size_t peak_texture_bytes = 0;
+    std::string stats_json;
+};
+
+App* g_app = nullptr;
+
+std::string query_value(const std::string& q, const std::string& key) {
+    std::string k = key + "=";
+    size_t at = 0;
+    while ((at = q.find(k, at)) != std::string::npos) {
+        if (at == 0 || q[at - 1] == '?' || q[at - 1] == '&') {
+            size_t end = q.find('&', at);
+            return q.substr(at + k.size(), end == std::string::npos ? std::string::npos : end - at - k.size());
+        }
+        at += k.size();
+    }
+    return "";
+}
+
+eng::sdl::Sound render(const std::string& name) {
+    eng::Pcm p = eng::synth::render_text(game_sound_source(name), name);
+    eng::sdl::Sound s;
+    s.rate = p.rate;
+    s.samples = std::move(p.samples);
+    return s;
+}
+
+void fail(const std::string& msg) {
+    std::fprintf(stderr, "grimbeak: %s\n", msg.c_str());
+    gb_fail(msg.c_str());
+    emscripten_cancel_main_loop();
+}
+
+// One stage of the loading per frame, so the page can draw the progress bar in between.
+bool load_step(App& a) {
+    std::string err;
+    switch (a.stage) {
+        case 0: {
+            gb_progress("art", 0.62);
+            if (!load_assets("/assets", err)) return fail(err), false;
+            eng::sdl::install_svg_mask_loader();
+            if (!check_art(err)) return fail(err), false;
+            register_kinds();
+            setup_engine(a.e, a.g);
+            for (const auto& [name, seconds] : game_sound_lengths()) a.silent.set_length(name, seconds);
+            a.e.set_audio(&a.silent);
+            uint64_t seed = a.seeded ? a.seed : uint64_t(emscripten_get_now() * 1000) & 0x7fffffffULL;
+            a.e.seed(seed, a.seeded);
+            if (a.room.empty() || !a.e.find_room(a.room)) a.room = first_room();
+            for (const std::string& n : game_sound_names()) (needed_later(n) ? a.later : a.eager).push_back(n);
+            ++a.stage;
+            gb_progress("synth", 0.66);
+            return true;
+        }
+        case 1: {
+            // the synthesizer, a sound per frame
+            if (a.next_sound < a.eager.size()) {
+                double t0 = emscripten_get_now();
+                const std::string& n = a.eager[a.next_sound++];
+                a.sounds[n] = render(n);
+                a.synth_ms += emscripten_get_now() - t0;
+                gb_progress("synth", 0.66 + 0.22 * double(a.next_sound) / double(a.eager.size()));
+                return true;
+            }
+            a.next_sound = 0;
+            ++a.stage;
+            gb_progress("room", 0.9);
+            return true;
+        }
+        case 2: {
+            a.audio = std::make_unique<eng::sdl::SdlAudio>(std::move(a.sounds));
+            a.e.set_audio(a.audio.get());
+            a.e.set_platform(&a.platform);
+            eng::sdl::WindowOptions w;
+            int cw = 0, ch = 0;
+            emscripten_get_canvas_element_size("#canvas", &cw, &ch);
+            w.width = cw > 0 ? cw : 1200;
+            w.height = ch > 0 ? ch : 640;
+            w.fonts = game_fonts();
+            w.audio = a.audio.get();
+            a.win = eng::sdl::GameWindow::open(a.e, w);
+            if (!a.win) return fail("cannot open the game's canvas"), false;
+            eng::web::set_steering_wanted([&a] { return a.e.count<ObjPlayer>() > 0; });
+            a.e.start(a.room);
+            // the first step draws the first room, rasterizing its art
+            double t0 = emscripten_get_now();
+            a.win->poll(0);
+            a.win->tick(SDL_GetPerformanceCounter());
+            a.art_ms = emscripten_get_now() - t0;
+            a.load_ms = emscripten_get_now() - a.t_start;
+            a.last_room = a.e.room_name();
+            a.room_frames = 0;
+            ++a.stage;
+            gb_progress("done", 1.0);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+void game_frame(App& a) {
+    double now = emscripten_get_now();
+    bool hidden = eng::web::page_hidden();
+    a.win->set_paused(hidden);
+    a.win->poll(0);
+    if (!a.win->running()) {
+        emscripten_cancel_main_loop();
+        a.win.reset();
+        return;
+    }
+    bool held = a.hold >= 0 && a.win->steps() >= a.hold;
+    int due = a.clock.due(now, hidden || held);
+    if (a.turbo && !hidden && !held) due = 1 << 20;
+    for (int i = 0; i < due && a.win->running(); ++i) {
+        if (a.hold >= 0 && a.win->steps() >= a.hold) break;
+        if (i > 0) a.win->poll(0);
+        if (a.autoplay) a.autoplayer.drive(a.e);
+        a.win->tick(0);
+        if (a.e.room_name() != a.last_room) {
+            a.last_room = a.e.room_name();
+            a.room_frames = 0;
+        } else if (a.room_frames >= 0 && ++a.room_frames == 2) {
+            // two frames into a new room: let the rooms left behind go
+            a.win->canvas().release_unused(2);
+            a.room_frames = -1;
+        }
+        size_t bytes = a.win->canvas().texture_bytes();
+        if (bytes > a.peak_texture_bytes) a.peak_texture_bytes = bytes;
+        if (a.turbo && emscripten_get_now() - now > 12) break;
+    }
+    // frames with time to spare synthesize the music that is needed later
+    if (due == 0 && a.next_sound < a.later.size() && emscripten_get_now() - now < 4) {
+        double t0 = emscripten_get_now();
+        const std::string& n = a.later[a.next_sound++];
+        a.audio->add(n, render(n));
+        a.synth_ms += emscripten_get_now() - t0;
+        if (a.audio->music() == n) a.audio->play(n, true);  // asked for before it was ready
+    }
+}
+
+void frame() {
+    App& a = *g_app;
+    if (a.stage < 3) load_step(a);
+    else if (a.win) game_frame(a);
+}
+
+}  // namespace
+
+extern "C" {
+
+// For the page and its tests.
+EMSCRIPTEN_KEEPALIVE long grimbeak_steps() { return g_app && g_app->win ? g_app->win->steps() : 0; }
+EMSCRIPTEN_KEEPALIVE const char* grimbeak_room() {
+    static std::string r;
+    r = g_app && g_app->stage >= 3 ? g_app->e.room_name() : "";
+    return r.c_str();
+}
+EMSCRIPTEN_KEEPALIVE void grimbeak_hold(long steps) {
+    if (g_app) g_app->hold = steps;
+}
+// The phone's back button (the page turns a history "back" into a held back key).
+EMSCRIPTEN_KEEPALIVE void grimbeak_back_key(int down) {
+    if (g_app && g_app->stage >= 3) g_app->e.input().raw_key(eng::Key::Backspace, down != 0);
+}
+EMSCRIPTEN_KEEPALIVE const char* grimbeak_stats() {
+    if (!g_app) return "{}";
+    App& a = *g_app;
+    char buf[400];
+    std::snprintf(buf, sizeof buf,
+                  "{\"steps\":%ld,\"synth_ms\":%.1f,\"first_room_art_ms\":%.1f,\"load_ms\":%.1f,"
+                  "\"texture_bytes\":%zu,\"peak_texture_bytes\":%zu,\"sounds_pending\":%zu,\"touch_steering\":%d}",
+                  a.win ? a.win->steps() : 0L, a.synth_ms, a.art_ms, a.load_ms,
+                  a.win ? a.win->canvas().texture_bytes() : size_t(0), a.peak_texture_bytes,
+                  a.later.size() - std::min(a.next_sound, a.later.size()), eng::web::touch_steering_shown() ? 1 : 0);
+    a.stats_json = buf;
+    return a.stats_json.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+    eng::Log::get().enable(true);
+    g_app = new App();  // lives as long as the page
+    App& a = *g_app;
+    a.t_start = emscripten_get_now();
+    char* q = gb_query();
+    std::string query = q;
+    std::free(q);
+    std::string seed = query_value(query, "seed");
+    if (!seed.empty()) {
+        a.seed = std::strtoull(seed.c_str(), nullptr, 10);
+        a.seeded = true;
+    }
+    a.room = query_value(query, "room");
+    a.autoplay = query_value(query, "autoplay") == "1";
+    a.turbo = query_value(query, "turbo") == "1";
+    emscripten_set_main_loop(frame, 0, 0);
+    return 0;
+}

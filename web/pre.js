@@ -1,0 +1,162 @@
+// Runs inside the game's module before it starts: saves, sound unlock, tilt, the first tap's
+// requests (motion permission, fullscreen, landscape), the wake lock and the back button.
+(function () {
+  var SAVE_ROOT = '/libsdl';  // SDL's preference folder in the browser is /libsdl/ORG/APP/
+
+  // ---- saves: IndexedDB behind the preference folder; a browser without storage plays on
+  var storage = false, syncing = false, again = false;
+  function sync() {
+    if (!storage) return;
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, function () {
+      syncing = false;
+      if (again) { again = false; sync(); }
+    });
+  }
+  Module.grimbeakSync = sync;
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    try { FS.mkdir(SAVE_ROOT); } catch (e) {}
+    var ok = false;
+    try { ok = typeof indexedDB !== 'undefined' && indexedDB !== null && typeof IDBFS !== 'undefined'; } catch (e) { ok = false; }
+    if (!ok) return;
+    try { FS.mount(IDBFS, {}, SAVE_ROOT); } catch (e) { return; }
+    addRunDependency('grimbeak-saves');
+    var done = false;
+    function finish(works) {
+      if (done) return;
+      done = true;
+      storage = works;
+      if (!works) {  // storage refused (a private window): keep the saves in memory only
+        try { FS.unmount(SAVE_ROOT); } catch (e) {}
+        try { FS.mkdir(SAVE_ROOT); } catch (e) {}
+      }
+      removeRunDependency('grimbeak-saves');
+    }
+    try {
+      FS.syncfs(true, function (err) { finish(!err); });
+    } catch (e) { finish(false); }
+    setTimeout(function () { finish(false); }, 4000);  // a storage that never answers
+  });
+  Module.preRun.push(function () {
+    // every finished save (written to a temporary file, then renamed over the old one) is synced
+    var rename = FS.rename;
+    FS.rename = function (from, to) {
+      var r = rename.apply(FS, arguments);
+      if (String(to).indexOf(SAVE_ROOT + '/') === 0) sync();
+      return r;
+    };
+  });
+  addEventListener('pagehide', sync);
+  document.addEventListener('visibilitychange', function () { if (document.hidden) sync(); });
+
+  // ---- sound: unlocked by the first touchend, click or key; silent while the page is hidden
+  function audioContext() {
+    return (Module.SDL2 && Module.SDL2.audioContext) || null;
+  }
+  var unlocked = false;
+  function unlockAudio() {
+    var ctx = audioContext();
+    if (!ctx) return;
+    unlocked = true;
+    if (ctx.state === 'suspended' && !document.hidden) ctx.resume().catch(function () {});
+  }
+  document.addEventListener('visibilitychange', function () {
+    var ctx = audioContext();
+    if (!ctx) return;
+    if (document.hidden) { if (ctx.state === 'running') ctx.suspend().catch(function () {}); }
+    else if (unlocked && ctx.state === 'suspended') ctx.resume().catch(function () {});
+  });
+  Module.grimbeakAudioState = function () { var c = audioContext(); return c ? c.state : 'none'; };
+
+  // ---- tilt: the sideways angle depends on how the screen is turned. Worked out as the desktop's
+  // accelerometer path does: gravity's part along the screen's right-hand side, full tilt at 90 degrees.
+  var motion = { active: false, refused: false, tilt: 0, asked: false };
+  Module.grimbeakMotion = motion;
+  function screenAngle() {
+    var a = (screen.orientation && typeof screen.orientation.angle === 'number') ? screen.orientation.angle
+            : (typeof window.orientation === 'number' ? window.orientation : 0);
+    return ((a % 360) + 360) % 360;
+  }
+  addEventListener('deviceorientation', function (ev) {
+    if (ev.beta === null || ev.gamma === null || ev.beta === undefined || ev.gamma === undefined) return;
+    var b = ev.beta * Math.PI / 180, g = ev.gamma * Math.PI / 180;
+    // "up" in the device's own (portrait) axes, as an accelerometer reads it
+    var ux = -Math.sin(g) * Math.cos(b), uy = Math.sin(b);
+    var alongRight;
+    switch (screenAngle()) {
+      case 90: alongRight = -uy; break;   // turned to the left: the screen's right is the device's bottom
+      case 270: alongRight = uy; break;   // turned to the right
+      case 180: alongRight = -ux; break;
+      default: alongRight = ux; break;
+    }
+    motion.active = true;
+    motion.tilt = Math.max(-1, Math.min(1, -alongRight));
+  });
+
+  // ---- the first tap: motion permission (iOS), else fullscreen and the landscape lock
+  var firstTapDone = false;
+  function firstTap() {
+    if (firstTapDone) return;
+    firstTapDone = true;
+    var DOE = window.DeviceOrientationEvent;
+    if (DOE && typeof DOE.requestPermission === 'function') {
+      motion.asked = true;
+      try {
+        DOE.requestPermission().then(function (answer) {
+          if (answer !== 'granted') { motion.refused = true; motion.active = false; }
+        }, function () { motion.refused = true; motion.active = false; });
+      } catch (e) { motion.refused = true; }
+      return;  // one tap allows one such request
+    }
+    var el = document.documentElement;
+    var phone = matchMedia('(pointer: coarse)').matches;
+    if (phone && el.requestFullscreen && !document.fullscreenElement) {
+      el.requestFullscreen({ navigationUI: 'hide' }).then(function () {
+        if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(function () {});
+      }, function () {});
+    }
+  }
+  function gesture() { unlockAudio(); firstTap(); }
+  addEventListener('touchend', gesture, true);
+  addEventListener('click', gesture, true);
+  addEventListener('keydown', gesture, true);
+
+  // ---- the screen kept on during play
+  var wantLock = false, lock = null;
+  function takeLock() {
+    if (!wantLock || lock || document.hidden || !navigator.wakeLock) return;
+    navigator.wakeLock.request('screen').then(function (l) {
+      lock = l;
+      l.addEventListener('release', function () { lock = null; });
+    }, function () {});
+  }
+  Module.grimbeakWakeLock = function (on) {
+    wantLock = on;
+    if (on) takeLock();
+    else if (lock) { lock.release().catch(function () {}); lock = null; }
+  };
+  document.addEventListener('visibilitychange', takeLock);
+  Module.grimbeakHasWakeLock = function () { return !!lock; };
+
+  // ---- Android's back button: a history "back" arrives as the back key, held long enough to
+  // quit a level (the quit control needs two seconds of holding)
+  var backTimer = null;
+  function back() {
+    if (!Module._grimbeak_back_key) return;
+    Module._grimbeak_back_key(1);
+    clearTimeout(backTimer);
+    backTimer = setTimeout(function () { Module._grimbeak_back_key(0); }, 2300);
+  }
+  Module.preRun.push(function () {
+    try {
+      history.replaceState({ grimbeak: 'base' }, '');
+      history.pushState({ grimbeak: 'game' }, '');
+    } catch (e) {}
+  });
+  addEventListener('popstate', function () {
+    try { history.pushState({ grimbeak: 'game' }, ''); } catch (e) {}
+    back();
+  });
+})();
