@@ -69,7 +69,8 @@ macro(web_targets)
     "SHELL:-s FORCE_FILESYSTEM=1" "-lidbfs.js" "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString']"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/sprites@/assets/sprites"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/touch@/assets/touch"
     "SHELL:--preload-file ${WEB_FONT_DIR}@/fonts")
-  file(GLOB_RECURSE _art CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/sprites/*")
+  file(GLOB_RECURSE _art CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/sprites/*" "${CMAKE_SOURCE_DIR}/assets/touch/*")
   set_property(TARGET grimbeak_web APPEND PROPERTY LINK_DEPENDS ${_art})
 endmacro()
