@@ -3,7 +3,8 @@
 // bar), then the game at a fixed 30 steps per second through the same SDL front end as the
 // desktop. Music the first screens do not need is synthesized later, in frames with time to spare.
 //
-// The page address may carry test and developer settings: ?seed=N&room=NAME&autoplay=1&turbo=1.
+// The page address may carry test and developer settings: ?seed=N&room=NAME&autoplay=1 (the
+// built-in player), turbo=1 (as many steps as a frame allows), hold=N (stop after N steps).
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "engine/web/web.h"
 #include "game/autoplay.h"
 #include "game/game.h"
+#include "game/trace.h"
 #include "menus/music_data.h"
 
 EM_JS(void, gb_progress, (const char* stage, double fraction), {
@@ -38,6 +41,7 @@ EM_JS(void, gb_progress, (const char* stage, double fraction), {
 EM_JS(void, gb_fail, (const char* message), {
     if (Module.grimbeakFail) Module.grimbeakFail(UTF8ToString(message));
 });
+EM_JS(void, gb_restart, (), { setTimeout(function () { location.reload(); }, 500); });
 EM_JS(char*, gb_query, (), {
     var s = (typeof location !== 'undefined' && location.search) ? location.search : "";
     var n = lengthBytesUTF8(s) + 1;
@@ -154,6 +158,9 @@ bool load_step(App& a) {
             w.height = ch > 0 ? ch : 640;
             w.fonts = game_fonts();
             w.audio = a.audio.get();
+            w.before_step = [&a](eng::Engine&) {
+                if (a.autoplay) a.autoplayer.drive(a.e);
+            };
             a.win = eng::sdl::GameWindow::open(a.e, w);
             if (!a.win) return fail("cannot open the game's canvas"), false;
             eng::web::set_steering_wanted([&a] { return a.e.count<ObjPlayer>() > 0; });
@@ -180,8 +187,11 @@ void game_frame(App& a) {
     a.win->set_paused(hidden);
     a.win->poll(0);
     if (!a.win->running()) {
+        // the game ended (the social button ends it after opening its page): a page cannot
+        // close itself, so it starts over, as an app would when opened again
         emscripten_cancel_main_loop();
         a.win.reset();
+        gb_restart();
         return;
     }
     bool held = a.hold >= 0 && a.win->steps() >= a.hold;
@@ -190,7 +200,6 @@ void game_frame(App& a) {
     for (int i = 0; i < due && a.win->running(); ++i) {
         if (a.hold >= 0 && a.win->steps() >= a.hold) break;
         if (i > 0) a.win->poll(0);
-        if (a.autoplay) a.autoplayer.drive(a.e);
         a.win->tick(0);
         if (a.e.room_name() != a.last_room) {
             a.last_room = a.e.room_name();
@@ -234,20 +243,38 @@ EMSCRIPTEN_KEEPALIVE const char* grimbeak_room() {
 EMSCRIPTEN_KEEPALIVE void grimbeak_hold(long steps) {
     if (g_app) g_app->hold = steps;
 }
+// Test switches: as many steps as a frame allows, and the built-in player.
+EMSCRIPTEN_KEEPALIVE void grimbeak_turbo(int on) {
+    if (g_app) g_app->turbo = on != 0;
+}
+EMSCRIPTEN_KEEPALIVE void grimbeak_autoplay(int on) {
+    if (g_app) g_app->autoplay = on != 0;
+}
 // The phone's back button (the page turns a history "back" into a held back key).
 EMSCRIPTEN_KEEPALIVE void grimbeak_back_key(int down) {
     if (g_app && g_app->stage >= 3) g_app->e.input().raw_key(eng::Key::Backspace, down != 0);
 }
+// The current state as one trace line (the runner's --trace format).
+EMSCRIPTEN_KEEPALIVE const char* grimbeak_trace() {
+    static std::string line;
+    if (!g_app || g_app->stage < 3) return "{}";
+    std::ostringstream out;
+    write_trace_line(out, g_app->e, g_app->e.step_count(), g_app->e.room_name());
+    line = out.str();
+    return line.c_str();
+}
 EMSCRIPTEN_KEEPALIVE const char* grimbeak_stats() {
     if (!g_app) return "{}";
     App& a = *g_app;
-    char buf[400];
+    char buf[512];
     std::snprintf(buf, sizeof buf,
                   "{\"steps\":%ld,\"synth_ms\":%.1f,\"first_room_art_ms\":%.1f,\"load_ms\":%.1f,"
-                  "\"texture_bytes\":%zu,\"peak_texture_bytes\":%zu,\"sounds_pending\":%zu,\"touch_steering\":%d}",
+                  "\"texture_bytes\":%zu,\"peak_texture_bytes\":%zu,\"sounds_pending\":%zu,\"touch_steering\":%d,"
+                  "\"tilt\":%.3f,\"paused\":%d}",
                   a.win ? a.win->steps() : 0L, a.synth_ms, a.art_ms, a.load_ms,
                   a.win ? a.win->canvas().texture_bytes() : size_t(0), a.peak_texture_bytes,
-                  a.later.size() - std::min(a.next_sound, a.later.size()), eng::web::touch_steering_shown() ? 1 : 0);
+                  a.later.size() - std::min(a.next_sound, a.later.size()), eng::web::touch_steering_shown() ? 1 : 0,
+                  a.stage >= 3 ? a.e.input().tilt() : 0.0, a.win && a.win->paused() ? 1 : 0);
     a.stats_json = buf;
     return a.stats_json.c_str();
 }
@@ -270,6 +297,8 @@ int main() {
     a.room = query_value(query, "room");
     a.autoplay = query_value(query, "autoplay") == "1";
     a.turbo = query_value(query, "turbo") == "1";
+    std::string hold = query_value(query, "hold");
+    if (!hold.empty()) a.hold = std::strtol(hold.c_str(), nullptr, 10);
     emscripten_set_main_loop(frame, 0, 0);
     return 0;
 }

@@ -9,12 +9,15 @@
     if (!storage) return;
     if (syncing) { again = true; return; }
     syncing = true;
-    FS.syncfs(false, function () {
-      syncing = false;
-      if (again) { again = false; sync(); }
-    });
+    try {
+      FS.syncfs(false, function () {
+        syncing = false;
+        if (again) { again = false; sync(); }
+      });
+    } catch (e) { syncing = false; }
   }
   Module.grimbeakSync = sync;
+  Module.grimbeakSaved = function () { return !syncing && !again; };  // every write is in storage
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     try { FS.mkdir(SAVE_ROOT); } catch (e) {}
@@ -149,14 +152,20 @@
     clearTimeout(backTimer);
     backTimer = setTimeout(function () { Module._grimbeak_back_key(0); }, 2300);
   }
-  Module.preRun.push(function () {
-    try {
-      history.replaceState({ grimbeak: 'base' }, '');
-      history.pushState({ grimbeak: 'game' }, '');
-    } catch (e) {}
-  });
-  addEventListener('popstate', function () {
+  // The extra history entry is made on a gesture (browsers skip entries made without one when
+  // going back), and again on the next gesture after each back press.
+  var armed = false;
+  function arm() {
+    if (armed) return;
+    armed = true;
     try { history.pushState({ grimbeak: 'game' }, ''); } catch (e) {}
+  }
+  addEventListener('popstate', function () {
+    if (!armed) return;
+    armed = false;
     back();
   });
+  addEventListener('touchend', arm, true);
+  addEventListener('click', arm, true);
+  addEventListener('keydown', arm, true);
 })();

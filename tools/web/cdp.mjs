@@ -13,7 +13,7 @@ export async function launch() {
   const args = ['--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
     '--disable-sync', '--no-first-run', '--no-default-browser-check', '--mute-audio',
     '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0', `--user-data-dir=${profile}`,
-    '--autoplay-policy=user-gesture-required', '--enable-unsafe-swiftshader', 'about:blank'];
+    '--autoplay-policy=document-user-activation-required', '--enable-unsafe-swiftshader', 'about:blank'];
   if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
   const proc = spawn(process.env.CHROMIUM ?? 'chromium', args, { stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
