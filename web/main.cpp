@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -213,8 +214,15 @@ void game_frame(App& a) {
         if (bytes > a.peak_texture_bytes) a.peak_texture_bytes = bytes;
         if (a.turbo && emscripten_get_now() - now > 12) break;
     }
-    // frames with time to spare synthesize the music that is needed later
-    if (due == 0 && a.next_sound < a.later.size() && emscripten_get_now() - now < 4) {
+    // frames with time to spare synthesize the music that is needed later (at once when the
+    // game asks for it before then)
+    bool asked = false;
+    for (size_t i = a.next_sound; i < a.later.size() && !asked; ++i)
+        if (a.later[i] == a.audio->music()) {
+            std::swap(a.later[i], a.later[a.next_sound]);
+            asked = true;
+        }
+    if (a.next_sound < a.later.size() && (asked || (due == 0 && emscripten_get_now() - now < 4))) {
         double t0 = emscripten_get_now();
         const std::string& n = a.later[a.next_sound++];
         a.audio->add(n, render(n));

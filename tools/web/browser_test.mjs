@@ -29,9 +29,9 @@ const figures = [];
 const failures = [];
 let passed = 0;
 
-async function openPage({ dpr = 1, query = '', stubs = [], fresh = true } = {}) {
+async function openPage({ dpr = 1, query = '', stubs = [], fresh = true, w = W, h = H } = {}) {
   const p = await browser.newPage();
-  await p.phone(W, H, dpr);
+  await p.phone(w, h, dpr);
   if (fresh) await p.send('Storage.clearDataForOrigin', { origin, storageTypes: 'all' });
   for (const s of stubs) await p.send('Page.addScriptToEvaluateOnNewDocument', { source: s });
   p.dpr = dpr;
@@ -351,6 +351,28 @@ await test('offline after the first visit (service worker)', async (keep) => {
   figures.push(`offline start from the service worker's cache (${cached} files)`);
   // the offline page may log failed requests for nothing else; there must be no errors
 });
+
+for (const [w, h, dpr] of [[1200, 640, 1], [844, 390, 3]]) {
+  await test(`figures: steps per second and memory in a busy level (${w}x${h}, DPR ${dpr})`, async (keep) => {
+    const p = keep(await browser.newPage());
+    await p.phone(w, h, dpr);
+    await p.send('Storage.clearDataForOrigin', { origin, storageTypes: 'all' });
+    await p.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta: 0, gamma: 0 });
+    await go(p, '?seed=7&room=rmLion&autoplay=1');
+    await waitPlayer(p);
+    await sleep(1000);
+    const s0 = await steps(p), t0 = Date.now();
+    let peakHeap = 0;
+    for (let i = 0; i < 16; i++) { await sleep(500); peakHeap = Math.max(peakHeap, await p.eval('Module.HEAP8.length')); }
+    const rate = (await steps(p) - s0) / ((Date.now() - t0) / 1000);
+    const st = await stats(p);
+    const canvasBytes = w * h * dpr * dpr * 4 * 2;  // the drawing buffer and the displayed one
+    const mb = (b) => (b / 1048576).toFixed(1);
+    figures.push(`${w}x${h} DPR ${dpr}, lion level under the built-in player: ${rate.toFixed(2)} steps/s; ` +
+      `wasm heap ${mb(peakHeap)} MB, textures peak ${mb(st.peak_texture_bytes)} MB, canvas ${mb(canvasBytes)} MB; ` +
+      `total ${mb(peakHeap + st.peak_texture_bytes + canvasBytes)} MB`);
+  });
+}
 
 // ---------------------------------------------------------------- done
 await browser.close();

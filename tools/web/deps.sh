@@ -38,7 +38,10 @@ fetch_sources() {
   echo "deb-src $mirror bookworm main" > "$apt/parts/src.list"
   local opts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt/parts"
               -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt" -o APT::Sandbox::User=root)
-  if [ ! -e "$apt/.updated" ]; then apt-get "${opts[@]}" -qq update; touch "$apt/.updated"; fi
+  if ! ls "$apt/lists/"*Sources* >/dev/null 2>&1; then
+    apt-get "${opts[@]}" -qq update
+    ls "$apt/lists/"*Sources* >/dev/null 2>&1 || { echo "web deps: cannot fetch the source package lists from $mirror" >&2; exit 1; }
+  fi
   (cd "$SRC" && apt-get "${opts[@]}" -qq source --download-only libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype)
 }
 
