@@ -121,7 +121,8 @@
       }, function () {});
     }
   }
-  function gesture() { unlockAudio(); firstTap(); }
+  function gesture() { unlockAudio(); firstTap(); takeLockSoon(); }
+  function takeLockSoon() { setTimeout(function () { if (Module.grimbeakTakeLock) Module.grimbeakTakeLock(); }, 0); }
   addEventListener('touchend', gesture, true);
   addEventListener('click', gesture, true);
   addEventListener('keydown', gesture, true);
@@ -142,6 +143,7 @@
   };
   document.addEventListener('visibilitychange', takeLock);
   Module.grimbeakHasWakeLock = function () { return !!lock; };
+  Module.grimbeakTakeLock = takeLock;
 
   // ---- Android's back button: a history "back" arrives as the back key, held long enough to
   // quit a level (the quit control needs two seconds of holding)
