@@ -151,10 +151,16 @@ await test('taps skip a seen story and move through the menus to a level; swipe,
   await waitRoom(p, 'rmEagle', 5000);
   await waitPlayer(p);
   // a swipe up jumps
-  const y0 = (await player(p)).y;
-  await p.swipe(600, 450, 250, 120);
-  let minY = y0;
-  for (let i = 0; i < 20; i++) { minY = Math.min(minY, (await player(p)).y); await sleep(30); }
+  // (the first swipes may land before the match hands over control: a few tries)
+  let y0 = 0, minY = 0;
+  for (let attempt = 0; attempt < 4; attempt++) {
+    y0 = (await player(p)).y;
+    await p.swipe(600, 450, 250, 120);
+    minY = y0;
+    for (let i = 0; i < 20; i++) { minY = Math.min(minY, (await player(p)).y); await sleep(30); }
+    if (minY < y0 - 20) break;
+    await sleep(1000);
+  }
   check(minY < y0 - 20, `no jump (y ${y0} -> at best ${minY})`);
   // a tilt set through the protocol steers both ways
   await sleep(800);
