@@ -245,6 +245,68 @@ bool row_span(const Instance& a, const Sprite& s, const Mask& m, double ax, doub
 }
 }  // namespace
 
+namespace {
+// The runs of one mask row as world pixel columns, left to right. A pixel belongs to a run when
+// solid_at's own mapping puts its centre in one of the run's columns, so the runs give exactly the
+// pixels the per-pixel test would find solid, only without visiting the others.
+class RowRuns {
+public:
+    RowRuns(const Instance& a, const Sprite& s, const Mask& m, double ax, double ay, double cy)
+        : a_(a), s_(s), m_(m), ax_(ax) {
+        v_ = int(std::floor((cy - ay) / a.image_yscale + s.origin_y));
+        n_ = m.row_runs(v_);
+    }
+    // The k-th run (in world order) that reaches [lo, hi], clipped to it; false when none is left.
+    bool next(int& k, int lo, int hi, int& p0, int& p1) const {
+        while (k < n_) {
+            int i = a_.image_xscale > 0 ? k : n_ - 1 - k;
+            ++k;
+            if (!pixels(m_.run_l(v_, i), m_.run_r(v_, i), p0, p1)) continue;
+            if (p1 < lo) continue;
+            if (p0 > hi) return false;
+            p0 = std::max(p0, lo);
+            p1 = std::min(p1, hi);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    long col(int px) const {
+        double cx = px + 0.5;
+        return long(std::floor((cx - ax_) / a_.image_xscale + s_.origin_x));
+    }
+    bool inside(int px, int l, int r) const {
+        long c = col(px);
+        return c >= l && c <= r;
+    }
+    // The world pixels whose centres fall in mask columns [l, r]: a first guess from the scale,
+    // then moved to the exact edges with the same mapping solid_at uses.
+    bool pixels(int l, int r, int& p0, int& p1) const {
+        double xs = a_.image_xscale, e0 = ax_ + (l - s_.origin_x) * xs, e1 = ax_ + (r + 1 - s_.origin_x) * xs;
+        if (e0 > e1) std::swap(e0, e1);
+        p0 = int(std::ceil(e0 - 0.5));
+        p1 = int(std::ceil(e1 - 0.5)) - 1;
+        if (p0 > p1) {
+            // narrower than a pixel: at most one pixel centre can fall inside
+            if (inside(p0, l, r)) p1 = p0;
+            else if (inside(p1, l, r)) p0 = p1;
+            else return false;
+        }
+        while (inside(p0 - 1, l, r)) --p0;
+        while (p0 <= p1 && !inside(p0, l, r)) ++p0;
+        while (inside(p1 + 1, l, r)) ++p1;
+        while (p1 >= p0 && !inside(p1, l, r)) --p1;
+        return p0 <= p1;
+    }
+    const Instance& a_;
+    const Sprite& s_;
+    const Mask& m_;
+    double ax_;
+    int v_ = 0, n_ = 0;
+};
+}  // namespace
+
 bool Engine::overlaps(const Instance& a, double ax, double ay, const Instance& b) const {
     Box A = bbox(a, ax, ay), B = bbox(b, b.x, b.y);
     if (A.empty || B.empty) return false;
@@ -266,9 +328,26 @@ bool Engine::overlaps(const Instance& a, double ax, double ay, const Instance& b
         if (!row_span(a, sa, ma, ax, ay, cy, a0, a1) || !row_span(b, sb, mb, b.x, b.y, cy, b0, b1)) continue;
         int qx0 = std::max(px0, int(std::ceil(std::max(a0, b0) - 0.5)));
         int qx1 = std::min(px1, int(std::ceil(std::min(a1, b1) - 0.5)) - 1);
-        for (int px = qx0; px <= qx1; ++px) {
-            double cx = px + 0.5;
-            if (solid_at(a, sa, ma, ax, ay, cx, cy) && solid_at(b, sb, mb, b.x, b.y, cx, cy)) return true;
+        if (qx0 > qx1) continue;
+        if (ma.run_start.empty() || mb.run_start.empty()) {
+            for (int px = qx0; px <= qx1; ++px) {
+                double cx = px + 0.5;
+                if (solid_at(a, sa, ma, ax, ay, cx, cy) && solid_at(b, sb, mb, b.x, b.y, cx, cy)) return true;
+            }
+            continue;
+        }
+        // only where a run of a meets a run of b: the gaps between runs (the sky between two dunes)
+        // are never scanned
+        RowRuns ra(a, sa, ma, ax, ay, cy), rb(b, sb, mb, b.x, b.y, cy);
+        int ka = 0, kb = 0, a_lo = 0, a_hi = -1, b_lo = 0, b_hi = -1;
+        bool has_a = ra.next(ka, qx0, qx1, a_lo, a_hi), has_b = rb.next(kb, qx0, qx1, b_lo, b_hi);
+        while (has_a && has_b) {
+            for (int px = std::max(a_lo, b_lo), end = std::min(a_hi, b_hi); px <= end; ++px) {
+                double cx = px + 0.5;
+                if (solid_at(a, sa, ma, ax, ay, cx, cy) && solid_at(b, sb, mb, b.x, b.y, cx, cy)) return true;
+            }
+            if (a_hi < b_hi) has_a = ra.next(ka, qx0, qx1, a_lo, a_hi);
+            else has_b = rb.next(kb, qx0, qx1, b_lo, b_hi);
         }
     }
     return false;

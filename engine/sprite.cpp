@@ -21,24 +21,32 @@ Mask Mask::rectangle(int w, int h, int l, int t, int r, int b) {
 void Mask::compute_rows() {
     row_l.assign(size_t(h), 0);
     row_r.assign(size_t(h), -1);
+    runs.clear();
+    run_start.assign(size_t(h) + 1, 0);
     for (int y = 0; y < h; ++y) {
+        run_start[size_t(y)] = int(runs.size() / 2);
         if (y < top || y > bottom) continue;
         if (!precise) {
             row_l[size_t(y)] = left;
             row_r[size_t(y)] = right;
+            if (left <= right) runs.insert(runs.end(), {left, right});
             continue;
         }
         int l = -1, r = -1;
-        for (int x = left; x <= right; ++x)
-            if (bits[size_t(y) * size_t(w) + size_t(x)]) {
-                if (l < 0) l = x;
-                r = x;
-            }
+        const uint8_t* row = bits.data() + size_t(y) * size_t(w);
+        for (int x = left; x <= right; ++x) {
+            if (!row[x]) continue;
+            if (l < 0) l = x;
+            r = x;
+            if (x == left || !row[x - 1]) runs.push_back(x);
+            if (x == right || !row[x + 1]) runs.push_back(x);
+        }
         if (l >= 0) {
             row_l[size_t(y)] = l;
             row_r[size_t(y)] = r;
         }
     }
+    run_start[size_t(h)] = int(runs.size() / 2);
 }
 
 Mask Mask::from_alpha(int w, int h, const std::vector<uint8_t>& alpha, MaskKind kind) {

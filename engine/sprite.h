@@ -20,7 +20,13 @@ struct Mask {
     std::vector<uint8_t> bits;  // w*h, 1 = solid (only when precise)
     // per row, the first and last solid column (row_l > row_r when the row is empty)
     std::vector<int> row_l, row_r;
+    // per row, the runs of solid columns: row y has the inclusive runs
+    // [runs[2k], runs[2k+1]] for k in [run_start[y], run_start[y+1]), left to right
+    std::vector<int> runs, run_start;
     bool empty() const { return left > right || top > bottom; }
+    int row_runs(int y) const { return run_start[size_t(y) + 1] - run_start[size_t(y)]; }
+    int run_l(int y, int k) const { return runs[2 * size_t(run_start[size_t(y)] + k)]; }
+    int run_r(int y, int k) const { return runs[2 * size_t(run_start[size_t(y)] + k) + 1]; }
     bool at(int px, int py) const {
         if (px < left || px > right || py < top || py > bottom) return false;
         return !precise || bits[size_t(py) * size_t(w) + size_t(px)] != 0;
