@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace eng {
@@ -149,6 +148,37 @@ std::vector<std::string> SpriteStore::names() const {
     return v;
 }
 
+namespace {
+
+bool svg_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The value of name="..." in a tag, where the name follows white space; empty when absent.
+std::string svg_attr(const std::string& tag, const std::string& name) {
+    for (size_t at = tag.find(name, 1); at != std::string::npos; at = tag.find(name, at + 1)) {
+        if (!svg_space(tag[at - 1])) continue;
+        size_t i = at + name.size();
+        while (i < tag.size() && svg_space(tag[i])) ++i;
+        if (i >= tag.size() || tag[i] != '=') continue;
+        ++i;
+        while (i < tag.size() && svg_space(tag[i])) ++i;
+        if (i >= tag.size() || tag[i] != '"') continue;
+        size_t close = tag.find('"', i + 1);
+        if (close == std::string::npos) continue;
+        return tag.substr(i + 1, close - i - 1);
+    }
+    return {};
+}
+
+// A length in pixels rounded to the nearest whole one; false unless it is a number from 1 to 8192
+// once rounded (no infinity, no NaN, nothing that would not fit an int).
+bool svg_pixels(double v, int& out) {
+    if (!(v + 0.5 >= 1.0 && v + 0.5 < 8193.0)) return false;
+    out = int(v + 0.5);
+    return true;
+}
+
+}  // namespace
+
 bool svg_size(const std::string& path, int& w, int& h, std::string& error) {
     std::ifstream f(path);
     if (!f) { error = "cannot open " + path; return false; }
@@ -158,26 +188,20 @@ bool svg_size(const std::string& path, int& w, int& h, std::string& error) {
     size_t svg = head.find("<svg");
     if (svg == std::string::npos) { error = path + " is not an SVG file"; return false; }
     std::string tag = head.substr(svg, head.find('>', svg) - svg);
-    auto attr = [&](const std::string& name) -> std::string {
-        std::regex re("[\\s]" + name + "\\s*=\\s*\"([^\"]*)\"");
-        std::smatch m;
-        return std::regex_search(tag, m, re) ? m[1].str() : std::string();
-    };
-    std::string ws = attr("width"), hs = attr("height"), vb = attr("viewBox");
+    std::string ws = svg_attr(tag, "width"), hs = svg_attr(tag, "height"), vb = svg_attr(tag, "viewBox");
+    double dw = 0, dh = 0;
     if (!ws.empty() && !hs.empty() && ws.find('%') == std::string::npos) {
-        w = int(std::atof(ws.c_str()) + 0.5);
-        h = int(std::atof(hs.c_str()) + 0.5);
+        dw = std::atof(ws.c_str());
+        dh = std::atof(hs.c_str());
     } else if (!vb.empty()) {
         std::istringstream in(vb);
-        double a, b, c, d;
-        if (!(in >> a >> b >> c >> d)) { error = path + ": bad viewBox"; return false; }
-        w = int(c + 0.5);
-        h = int(d + 0.5);
+        double a, b;
+        if (!(in >> a >> b >> dw >> dh)) { error = path + ": bad viewBox"; return false; }
     } else {
         error = path + ": no size";
         return false;
     }
-    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) { error = path + ": bad size"; return false; }
+    if (!svg_pixels(dw, w) || !svg_pixels(dh, h)) { error = path + ": bad size"; return false; }
     return true;
 }
 

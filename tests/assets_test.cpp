@@ -50,4 +50,60 @@ TEST(Assets, ABrokenManifestNamesTheProblem) {
     EXPECT_EQ(eng::SpriteStore::get().find("sprNowhere"), nullptr);
 }
 
+// The size of an SVG comes from its width and height, else its view box; a size that is not a
+// number from 1 to 8192 pixels (out of range, infinite, NaN, negative) is refused like any damaged file.
+TEST(Assets, SvgSizesAreReadAndOutOfRangeOnesRefused) {
+    struct Case {
+        const char* attrs;
+        int w, h;  // 0: refused
+    };
+    const Case cases[] = {
+        {R"(width="20" height="10")", 20, 10},
+        {R"(width = "20.4"  height="9.6px" viewBox="0 0 50 50")", 20, 10},
+        {R"(viewBox="0 0 33 44")", 33, 44},
+        {R"(width="100%" height="100%" viewBox="0 0 64 32")", 64, 32},
+        {"\n\twidth=\"12\"\theight=\"7\"", 12, 7},
+        {R"(stroke-width="3" viewBox="0 0 8 8")", 8, 8},
+        {R"(width="8192" height="1")", 8192, 1},
+        {R"(width="1e30" height="10")", 0, 0},
+        {R"(width="10" height="nan")", 0, 0},
+        {R"(width="inf" height="10")", 0, 0},
+        {R"(width="-5" height="10")", 0, 0},
+        {R"(width="0" height="10")", 0, 0},
+        {R"(width="8193" height="10")", 0, 0},
+        {R"(viewBox="0 0 1e30 10")", 0, 0},
+        {R"(viewBox="0 0 -1e30 10")", 0, 0},
+        {R"(viewBox="0 0 20 -3")", 0, 0},
+        {R"(viewBox="0 0 nan 10")", 0, 0},
+        {R"(viewBox="0 0 20")", 0, 0},
+        {R"(xmlns="http://www.w3.org/2000/svg")", 0, 0},
+    };
+    const std::string dir = ::testing::TempDir() + "/grimbeak_svg_sizes";
+    std::filesystem::create_directories(dir);
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = dir + "/f" + std::to_string(n++) + ".svg";
+        std::ofstream(path) << "<?xml version=\"1.0\"?>\n<svg " << c.attrs << "><rect width=\"4\" height=\"4\"/></svg>\n";
+        int w = -1, h = -1;
+        std::string err;
+        bool ok = eng::svg_size(path, w, h, err);
+        EXPECT_EQ(ok, c.w > 0) << c.attrs << ": " << err;
+        if (c.w > 0 && ok) {
+            EXPECT_EQ(w, c.w) << c.attrs;
+            EXPECT_EQ(h, c.h) << c.attrs;
+        }
+        if (!ok) {
+            EXPECT_NE(err.find(path), std::string::npos) << err;
+            EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+        }
+    }
+    // in a manifest, the one-line error names the sprite and the file
+    std::ofstream(dir + "/huge.svg") << R"(<svg width="1e30" height="1e30"></svg>)";
+    std::ofstream(dir + "/manifest.txt") << "sprite sprHuge 0 0 precise huge.svg\n";
+    std::string err;
+    EXPECT_FALSE(eng::SpriteStore::get().load_manifest(dir + "/manifest.txt", err));
+    EXPECT_EQ(err, "sprite sprHuge: " + dir + "/huge.svg: bad size");
+    EXPECT_EQ(eng::SpriteStore::get().find("sprHuge"), nullptr);
+}
+
 }  // namespace
