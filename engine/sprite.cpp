@@ -68,39 +68,57 @@ Mask Mask::from_alpha(int w, int h, const std::vector<uint8_t>& alpha, MaskKind 
 
 // A sprite drawn from files has one collision shape for all its frames: the union of their
 // solid pixels, so an animation never pushes a character into the ground or lifts it off.
+bool Sprite::shares_mask() const { return mask_kind != MaskKind::None && loader_ && *loader_ && !files.empty(); }
+
+Mask Sprite::build_mask() const {
+    const int n = frames();
+    std::vector<uint8_t> all(size_t(width) * size_t(height), 0);
+    bool ok = true;
+    for (int f = 0; f < n && ok; ++f) {
+        std::vector<uint8_t> alpha;
+        std::string err;
+        ok = (*loader_)(*this, f, width, height, alpha, err) && alpha.size() == all.size();
+        if (!ok) debug_log("mask of " + name + " frame " + std::to_string(f) + ": " + err);
+        for (size_t i = 0; ok && i < all.size(); ++i) all[i] = std::max(all[i], alpha[i]);
+    }
+    return ok ? Mask::from_alpha(width, height, all, mask_kind) : Mask::rectangle(width, height, 0, 0, width - 1, height - 1);
+}
+
+bool Sprite::has_mask() const { return shared_ != nullptr; }
+
+void Sprite::install_mask(Mask m) const {
+    if (shared_ || !shares_mask()) return;
+    if (masks_.empty()) masks_.resize(size_t(frames()));
+    masks_[0] = std::make_unique<Mask>(std::move(m));
+    shared_ = masks_[0].get();
+}
+
 const Mask& Sprite::mask(int frame) const {
+    if (shared_) return *shared_;
     int n = frames();
     if (masks_.size() < size_t(n)) masks_.resize(size_t(n));
     frame = ((frame % n) + n) % n;
-    const bool from_files = mask_kind != MaskKind::None && loader_ && *loader_ && !files.empty();
+    const bool from_files = shares_mask();
     auto& slot = masks_[size_t(from_files ? 0 : frame)];
     if (!slot) {
         slot = std::make_unique<Mask>();
         if (mask_kind == MaskKind::None) {
             *slot = Mask::from_alpha(width, height, std::vector<uint8_t>(size_t(width) * size_t(height), 0), MaskKind::None);
         } else if (from_files) {
-            std::vector<uint8_t> all(size_t(width) * size_t(height), 0);
-            bool ok = true;
-            for (int f = 0; f < n && ok; ++f) {
-                std::vector<uint8_t> alpha;
-                std::string err;
-                ok = (*loader_)(*this, f, width, height, alpha, err) && alpha.size() == all.size();
-                if (!ok) debug_log("mask of " + name + " frame " + std::to_string(f) + ": " + err);
-                for (size_t i = 0; ok && i < all.size(); ++i) all[i] = std::max(all[i], alpha[i]);
-            }
-            *slot = ok ? Mask::from_alpha(width, height, all, mask_kind)
-                       : Mask::rectangle(width, height, 0, 0, width - 1, height - 1);
+            *slot = build_mask();
         } else {
             // no art available (fixtures without files): the full frame
             *slot = Mask::rectangle(width, height, 0, 0, width - 1, height - 1);
         }
     }
+    if (from_files) shared_ = slot.get();
     return *slot;
 }
 
 void Sprite::set_mask(int frame, Mask m) {
     if (masks_.size() <= size_t(frame)) masks_.resize(size_t(frame) + 1);
     masks_[size_t(frame)] = std::make_unique<Mask>(std::move(m));
+    shared_ = nullptr;
 }
 
 std::vector<const char*>& referenced_names() {

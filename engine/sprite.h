@@ -55,10 +55,18 @@ public:
     // Collision mask of a frame (frame index wraps). Loaded on first use.
     const Mask& mask(int frame) const;
     void set_mask(int frame, Mask m);  // for fixtures and tests
+    // True when the sprite's one shape comes from its frame files (see mask()).
+    bool shares_mask() const;
+    // Builds that shape from the art without touching the sprite: safe on another thread while
+    // the main thread plays. install_mask() (main thread) keeps it unless mask() got there first.
+    Mask build_mask() const;
+    void install_mask(Mask m) const;
+    bool has_mask() const;
 
 private:
     friend class SpriteStore;
     mutable std::vector<std::unique_ptr<Mask>> masks_;
+    mutable const Mask* shared_ = nullptr;  // the one shape of a sprite drawn from files, once built
     const AlphaLoader* loader_ = nullptr;
 };
 

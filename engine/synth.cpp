@@ -838,17 +838,22 @@ Pcm render(const Song& song, const RenderOptions& opt) {
     // ping-pong echo: the first repeat on the left, then right, left...
     if (song.echo_beats > 0 && song.echo_feedback > 0) {
         const size_t d = std::max<size_t>(1, size_t(std::llround(song.echo_beats * spb * rate)));
-        std::vector<float> el(bus.size(), 0.f), er(bus.size(), 0.f);
+        // each repeat reads the other side d frames back: rings of d frames hold what is needed
+        std::vector<float> el(d, 0.f), er(d, 0.f);
         const float fb = float(song.echo_feedback);
         float lp = 0;
         for (size_t i = d; i < bus.size(); ++i) {
+            const size_t j = i % d;  // holds frame i - d until it is overwritten with frame i
             lp += (bus.send[i - d] - lp) * 0.35f;
-            el[i] = lp + fb * er[i - d];
-            er[i] = fb * el[i - d];
-            bus.l[i] += el[i];
-            bus.r[i] += er[i];
+            const float l = lp + fb * er[j];
+            const float r = fb * el[j];
+            el[j] = l;
+            er[j] = r;
+            bus.l[i] += l;
+            bus.r[i] += r;
         }
     }
+    bus.send = std::vector<float>();  // not needed past the echo: free it before the PCM is made
     if (song.loop && opt.wrap_loop_tail && n > 0) {
         for (size_t i = n; i < bus.size(); ++i) {
             bus.l[i % n] += bus.l[i];

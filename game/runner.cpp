@@ -3,7 +3,6 @@
 #include "game/runner.h"
 
 #include <chrono>
-#include <future>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,12 +18,15 @@
 #include "draw/fonts.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/tasks.h"
 #include "engine/sdl/audio.h"
 #include "engine/sdl/frontend.h"
 #include "engine/sdl/platform.h"
+#include "engine/sdl/svg.h"
 #include "menus/music_data.h"
 #include "game/autoplay.h"
 #include "game/game.h"
+#include "game/room_art.h"
 #include "game/trace.h"
 
 namespace grimbeak {
@@ -225,10 +227,8 @@ int run_headless(eng::Engine& e, const Options& o, const std::string& start_room
 }  // namespace
 
 int run_main(int argc, char** argv) {
+    const uint64_t launched = SDL_GetPerformanceCounter();
     Options o = parse(argc, argv);
-    // the music renders on other threads while the art and the window get ready
-    std::future<std::map<std::string, eng::Pcm>> sounds;
-    if (!o.headless && o.sprite_sheet.empty()) sounds = std::async(std::launch::async, render_game_sounds);
     eng::Log::get().enable(true);
     eng::Log::get().to_stderr(o.log);
     std::string err;
@@ -238,6 +238,9 @@ int run_main(int argc, char** argv) {
         return 1;
     }
     eng::sdl::install_svg_mask_loader();
+    // collision shapes kept on disk between runs, unless GRIMBEAK_NO_CACHE is set
+    if (const char* off = std::getenv("GRIMBEAK_NO_CACHE"); !off || !*off)
+        eng::sdl::set_mask_cache_dir(eng::sdl::default_mask_cache_dir());
     if (!check_art(err)) {
         std::fprintf(stderr, "grimbeak: %s\n", err.c_str());
         return 1;
@@ -282,19 +285,35 @@ int run_main(int argc, char** argv) {
         w.max_steps = st + 1;
         w.screenshot_path = file;
     }
-    std::map<std::string, eng::sdl::Sound> pcm;
-    for (auto& [name, p] : sounds.get()) {
-        eng::sdl::Sound snd;
-        snd.rate = p.rate;
-        snd.samples = std::move(p.samples);
-        pcm[name] = std::move(snd);
-    }
-    eng::sdl::SdlAudio audio(std::move(pcm));
-    for (const std::string& name : game_sound_names()) audio.set_duck(name, music_duck_gain(name));
-    e.set_audio(&audio);
+    // the window opens and draws first; the sound opens after it, and the music is made on
+    // worker threads when first wanted, the effects at once
+    std::unique_ptr<eng::Tasks> tasks = eng::make_default_tasks();
+    std::unique_ptr<eng::sdl::SdlAudio> audio;
     eng::sdl::SdlPlatform platform;
     e.set_platform(&platform);
-    w.audio = &audio;
+    w.launched = launched;
+    w.tasks = tasks.get();
+    w.make_audio = [&]() -> eng::Audio* {
+        audio = std::make_unique<eng::sdl::SdlAudio>(std::map<std::string, eng::sdl::Sound>{});
+        eng::sdl::SdlAudio::Maker maker;
+        maker.lengths = game_sound_lengths();
+        for (const auto& name : game_sound_names())
+            if (game_sound_is_music(name)) maker.tracks.insert(name);
+        maker.keep_tracks = 2;
+        maker.make = [](const std::string& name) {
+            eng::Pcm p = render_game_sound(name);
+            eng::sdl::Sound snd;
+            snd.rate = p.rate;
+            snd.samples = std::move(p.samples);
+            return snd;
+        };
+        for (const std::string& name : game_sound_names()) audio->set_duck(name, music_duck_gain(name));
+        audio->set_maker(std::move(maker), *tasks);
+        e.set_audio(audio.get());
+        return audio.get();
+    };
+    w.start = [&] { e.start(start); };
+    w.room_art = [&e](const std::string& room) { return room_art(e, room); };
     // in a window too, an input script and the autoplayer play along with the real input
     std::vector<ScriptEvent> script;
     if (!o.input_file.empty()) script = read_script(o.input_file);
@@ -306,10 +325,10 @@ int run_main(int argc, char** argv) {
         if (o.autoplay) autoplayer.drive(en);
         ++step;
     };
-    e.start(start);
     int status = eng::sdl::run_window(e, w);
     e.set_audio(nullptr);
     e.set_platform(nullptr);
+    audio.reset();
     return status;
 }
 

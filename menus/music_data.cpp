@@ -541,4 +541,14 @@ std::map<std::string, double> game_sound_lengths() {
     return out;
 }
 
+eng::Pcm render_game_sound(const std::string& name) {
+    const Entry* e = find(name);
+    return e ? eng::synth::render_text(e->text, e->name) : eng::Pcm{};
+}
+
+bool game_sound_is_music(const std::string& name) {
+    const Entry* e = find(name);
+    return e && (e->loops || e->name == "sndCutscene");
+}
+
 }  // namespace grimbeak

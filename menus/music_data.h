@@ -30,4 +30,10 @@ std::map<std::string, eng::Pcm> render_game_sounds();
 // Each sound's exact rendered length in seconds, without rendering anything.
 std::map<std::string, double> game_sound_lengths();
 
+// Renders one sound (empty for an unknown name). Safe on several threads at once.
+eng::Pcm render_game_sound(const std::string& name);
+
+// True for the music tracks (the looping ones and the cutscene's), as opposed to effects.
+bool game_sound_is_music(const std::string& name);
+
 }  // namespace grimbeak

@@ -129,14 +129,99 @@ void SdlAudio::update_duck() {
     for (int ch = kMusicChannel + 1; ch < kChannels; ++ch) Mix_Volume(ch, volume);
 }
 
+void SdlAudio::set_maker(Maker m, Tasks& tasks) {
+    maker_ = std::move(m);
+    tasks_ = &tasks;
+    for (const auto& [name, seconds] : maker_.lengths) {
+        silent_.set_length(name, seconds);
+        if (!maker_.tracks.count(name)) prefetch(name);
+    }
+}
+
+void SdlAudio::prefetch(const std::string& name) {
+    if (!tasks_ || !maker_.make || sounds_.count(name) || making_.count(name) || !maker_.lengths.count(name)) return;
+    making_.insert(name);
+    auto out = std::make_shared<Sound>();
+    auto make = maker_.make;
+    tasks_->post([out, make, name] { *out = make(name); },
+                 [this, out, name, alive = std::weak_ptr<bool>(alive_)] {
+                     if (!alive.expired()) arrived(name, std::move(*out));
+                 });
+}
+
+void SdlAudio::arrived(const std::string& name, Sound s) {
+    making_.erase(name);
+    const bool track = maker_.tracks.count(name) != 0;
+    if (track) ++tracks_made_;
+    add(name, std::move(s));
+    if (auto d = duck_gain_.find(name); d != duck_gain_.end()) {
+        led_.erase(name);  // made afresh: it gets its ducking lead-in as set_duck gives it
+        set_duck(name, d->second);
+    }
+    if (track) {
+        // the track was asked for while it was being made: start it now, from its beginning
+        if (music_ == name && silent_.is_playing(name)) {
+            Entry& e = sounds_[name];
+            if (open_ && e.chunk) {
+                e.channel = Mix_PlayChannel(want_loop_ ? kMusicChannel : -1, e.chunk, want_loop_ ? -1 : 0);
+                if (paused_ && e.channel >= 0) Mix_Pause(e.channel);
+                if (want_loop_ && e.channel == kMusicChannel)
+                    Mix_RegisterEffect(kMusicChannel, duck_music, nullptr, duck_.get());
+            }
+            update_duck();
+        }
+        drop_old_tracks();
+    }
+}
+
+void SdlAudio::drop_old_tracks() {
+    std::vector<std::string> held;
+    for (const auto& [n, e] : sounds_)
+        if (maker_.tracks.count(n)) held.push_back(n);
+    while (int(held.size()) > std::max(1, maker_.keep_tracks)) {
+        auto oldest = held.end();
+        for (auto it = held.begin(); it != held.end(); ++it) {
+            if (*it == music_) continue;
+            if (oldest == held.end() || last_played_[*it] < last_played_[*oldest]) oldest = it;
+        }
+        if (oldest == held.end()) break;
+        auto e = sounds_.find(*oldest);
+        if (open_ && e->second.channel >= 0 && Mix_GetChunk(e->second.channel) == e->second.chunk)
+            Mix_HaltChannel(e->second.channel);
+        if (e->second.chunk) Mix_FreeChunk(e->second.chunk);
+        sounds_.erase(e);
+        held.erase(oldest);
+    }
+}
+
+SdlAudio::Held SdlAudio::held() const {
+    Held h;
+    for (const auto& [n, e] : sounds_) {
+        ++h.sounds;
+        h.bytes += e.sound.samples.size() * sizeof(int16_t);
+    }
+    h.tracks_made = tracks_made_;
+    return h;
+}
+
 void SdlAudio::play(const std::string& sound, bool loop) {
     debug_log("sound " + sound + " at " + std::to_string(SDL_GetTicks()) + " ms");
     silent_.play(sound, loop);
     if (loop && !music_.empty() && music_ != sound) stop(music_);
     if (loop) music_ = sound;
+    last_played_[sound] = ++plays_;
     auto it = sounds_.find(sound);
     if (it == sounds_.end()) {
-        debug_log("unknown sound " + sound);
+        if (maker_.lengths.count(sound)) {
+            // being made: a track starts when it arrives; an effect asked for this early is skipped
+            if (maker_.tracks.count(sound)) {
+                music_ = sound;
+                want_loop_ = loop;
+            }
+            prefetch(sound);
+        } else {
+            debug_log("unknown sound " + sound);
+        }
         return;
     }
     Entry& e = it->second;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "engine/tasks.h"
 #include "engine/sdl/frontend.h"
 
 struct Mix_Chunk;
@@ -38,6 +40,25 @@ public:
     // The level (0..1) the effects play at now: below 1 only when the peaks of those sounding,
     // with the music's, could add up to full scale.
     double effects_gain() const { return effects_gain_; }
+
+    // Sounds made on demand instead of all held from the start: `make` renders one sound by
+    // name (called on a worker of `tasks`, so it must be safe beside the main thread). Effects
+    // are made at once and kept; a music track is made when it is first played (it starts as
+    // soon as it is ready) and at most `keep_tracks` tracks are held, the least recently played
+    // one going first (it is made again if it is wanted again). `lengths` are every sound's
+    // length in seconds, so the game can ask about a track that is still being made.
+    struct Maker {
+        std::function<Sound(const std::string&)> make;
+        std::map<std::string, double> lengths;
+        std::set<std::string> tracks;
+        int keep_tracks = 2;
+    };
+    void set_maker(Maker m, Tasks& tasks);
+    // Starts making a sound now (e.g. the track the first room will want).
+    void prefetch(const std::string& name);
+    // Figures: sounds held, samples held (bytes), tracks made so far.
+    struct Held { int sounds = 0; size_t bytes = 0; int tracks_made = 0; };
+    Held held() const;
 
     // A sound played with `loop` is a music track: one at a time, on its own channel; starting
     // another track stops the previous one. Others are effects: playing an effect again while it
@@ -68,6 +89,16 @@ private:
     std::map<std::string, double> duck_gain_;
     std::set<std::string> led_;  // ducking effects already given their lead-in
     std::unique_ptr<Ducker> duck_ = std::make_unique<Ducker>();
+    void arrived(const std::string& name, Sound s);
+    void drop_old_tracks();
+    Maker maker_;
+    Tasks* tasks_ = nullptr;
+    std::set<std::string> making_;
+    std::map<std::string, long> last_played_;
+    long plays_ = 0;
+    bool want_loop_ = true;
+    int tracks_made_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     SilentAudio silent_;        // the state when there is no device (and lengths for unknown sounds)
     std::string music_;
     double effects_gain_ = 1;

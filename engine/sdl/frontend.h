@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/tasks.h"
 
 namespace eng::sdl {
 
@@ -71,6 +72,17 @@ struct WindowOptions {
     std::string screenshot_path;          // with max_steps: save the last frame here
     std::string icon_svg;                 // the window's icon; none when empty or unreadable
     std::function<void(Engine&)> before_step;  // runs before each step, after the input (the autoplayer)
+    // Called once the window is open, in this order, before the first step: `make_audio` opens
+    // the sound (so a missing display is reported before anything the audio library says) and
+    // returns it (null: an SdlAudio from `sounds`); `start` starts the engine.
+    std::function<Audio*()> make_audio;
+    std::function<void()> start;
+    // Work off the main loop (art for the next frames, music); polled between steps.
+    Tasks* tasks = nullptr;
+    // The sprites a room is likely to draw; prepared in the background when the room starts,
+    // together with those it drew on earlier visits.
+    std::function<std::vector<const Sprite*>(const std::string& room)> room_art;
+    uint64_t launched = 0;                // SDL_GetPerformanceCounter() at launch (0: at the call)
 };
 
 class SdlCanvas;

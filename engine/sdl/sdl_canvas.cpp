@@ -77,6 +77,7 @@ void SdlCanvas::drop_textures() {
             for (auto& r : f)
                 if (r.tex) SDL_DestroyTexture(r.tex);
     sprites_.clear();
+    pending_.clear();  // workers still making them keep their own copies
     for (auto& [k, t] : texts_)
         if (t.tex) SDL_DestroyTexture(t.tex);
     texts_.clear();
@@ -149,6 +150,7 @@ void SdlCanvas::set_transform_for_window() {
 
 void SdlCanvas::begin(const View& view, Color clear) {
     ++frame_;
+    incomplete_ = false;
     ++stats_.frames;
     spent_ms_ = 0;
     clear_ = clear;
@@ -261,16 +263,34 @@ void SdlCanvas::evict() {
 
 // ---------------------------------------------------------------- sprites
 
+int SdlCanvas::bucket_for(const Sprite& s, double raster_scale) const {
+    double biggest = std::max(s.width, s.height);
+    raster_scale = std::min(raster_scale, kMaxRaster / biggest);
+    return std::max(1, int(std::lround(raster_scale * kBucket)));
+}
+
+namespace {
+void raster_size(const Sprite& s, int bucket, int& w, int& h) {
+    w = std::max(1, int(std::lround(s.width * double(bucket) / kBucket)));
+    h = std::max(1, int(std::lround(s.height * double(bucket) / kBucket)));
+}
+}  // namespace
+
 const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double raster_scale, bool allow_stand_in) {
     if (s.files.empty()) return nullptr;
     int n = int(s.files.size());
     frame = ((frame % n) + n) % n;
     SpriteTex& st = sprites_[&s];
     if (st.frames.size() < size_t(n)) st.frames.resize(size_t(n));
+    if (!room_.empty()) {
+        bool& seen = seen_set_[room_][&s];
+        if (!seen) {
+            seen = true;
+            seen_[room_].push_back(&s);
+        }
+    }
     auto& list = st.frames[size_t(frame)];
-    double biggest = std::max(s.width, s.height);
-    raster_scale = std::min(raster_scale, kMaxRaster / biggest);
-    int bucket = std::max(1, int(std::lround(raster_scale * kBucket)));
+    int bucket = bucket_for(s, raster_scale);
     Raster* near = nullptr;
     for (auto& r : list) {
         if (r.bucket == bucket) {
@@ -279,15 +299,53 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
         }
         if (!near || std::abs(r.bucket - bucket) < std::abs(near->bucket - bucket)) near = &r;
     }
+    // made in the background: take it when done; while a worker is on it the frame goes without
+    // (or with an older raster) and says so, so that the window can keep showing the last one
+    if (auto it = pending_.find(PendingKey{&s, frame, bucket}); it != pending_.end()) {
+        std::shared_ptr<Pending> p = it->second;
+        std::unique_lock<std::mutex> lock(p->m);
+        if (p->done) {
+            pending_.erase(it);
+            SDL_Surface* surf = p->surf;
+            p->surf = nullptr;
+            return add_raster(list, s, bucket, surf, p->err, p->ms, near);
+        }
+        if (hold_ok_) {
+            incomplete_ = true;
+            if (near) near->used = frame_;
+            return near;
+        }
+        pending_.erase(it);
+        if (p->claimed) {  // may not wait any longer: wait for the worker rather than start again
+            auto t0 = std::chrono::steady_clock::now();
+            p->cv.wait(lock, [&] { return p->done; });
+            double waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            SDL_Surface* surf = p->surf;
+            p->surf = nullptr;
+            spent_ms_ += waited;
+            return add_raster(list, s, bucket, surf, p->err, waited, near);
+        }
+        p->claimed = true;  // the worker will skip it
+    }
     if (near && allow_stand_in && spent_ms_ >= budget_ms_) {
         near->used = frame_;
         return near;
     }
     auto t0 = std::chrono::steady_clock::now();
-    int w = std::max(1, int(std::lround(s.width * double(bucket) / kBucket)));
-    int h = std::max(1, int(std::lround(s.height * double(bucket) / kBucket)));
+    int w, h;
+    raster_size(s, bucket, w, h);
     std::string err;
     SDL_Surface* surf = rasterize_frame(s, frame, w, h, err);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    spent_ms_ += ms;
+    return add_raster(list, s, bucket, surf, err, ms, near);
+}
+
+SdlCanvas::Raster* SdlCanvas::add_raster(std::vector<Raster>& list, const Sprite& s, int bucket, SDL_Surface* surf,
+                                         const std::string& err, double ms, Raster* near) {
+    auto t0 = std::chrono::steady_clock::now();
+    int w, h;
+    raster_size(s, bucket, w, h);
     if (surf && surf->format->format != SDL_PIXELFORMAT_ARGB8888) {
         // the renderers' own order: copies need no conversion
         SDL_Surface* conv = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -309,9 +367,9 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
         }
         SDL_FreeSurface(surf);
     }
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    spent_ms_ += ms;
-    stats_.raster_ms += ms;
+    double here = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    spent_ms_ += here;
+    stats_.raster_ms += ms + here;
     ++stats_.rasterized;
     if (!tex) {
         if (!err.empty()) debug_log("sprite " + s.name + ": " + err);
@@ -331,6 +389,88 @@ void SdlCanvas::prepare(const Sprite& s) {
     spent_ms_ = 0;
     for (int f = 0; f < int(s.files.size()); ++f) raster(s, f, raster_s_, false);
     spent_ms_ = saved;
+}
+
+double SdlCanvas::scale_for_view(double w, double h) const {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(r_, &ow, &oh);
+    double sc = fit_view(std::max(1.0, w), std::max(1.0, h), ow, oh).scale;  // as the frames will have it
+    return sc > 0 ? sc : 1;
+}
+
+std::vector<const Sprite*> SdlCanvas::seen_in(const std::string& room) const {
+    auto it = seen_.find(room);
+    return it == seen_.end() ? std::vector<const Sprite*>{} : it->second;
+}
+
+void SdlCanvas::prepare_async(const Sprite& s, Tasks& tasks, double out_scale) {
+    if (s.files.empty()) return;
+    const int bucket = bucket_for(s, out_scale);
+    for (int f = 0; f < int(s.files.size()); ++f) {
+        PendingKey key{&s, f, bucket};
+        if (pending_.count(key)) continue;
+        if (auto it = sprites_.find(&s); it != sprites_.end() && size_t(f) < it->second.frames.size()) {
+            bool have = false;
+            for (const auto& r : it->second.frames[size_t(f)]) have = have || r.bucket == bucket;
+            if (have) continue;
+        }
+        auto p = std::make_shared<Pending>();
+        pending_[key] = p;
+        int w, h;
+        raster_size(s, bucket, w, h);
+        tasks.post(
+            [p, &s, f, w, h] {
+                {
+                    std::lock_guard<std::mutex> lock(p->m);
+                    if (p->claimed) return;
+                    p->claimed = true;
+                }
+                auto t0 = std::chrono::steady_clock::now();
+                std::string err;
+                SDL_Surface* surf = rasterize_frame(s, f, w, h, err);
+                double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                {
+                    std::lock_guard<std::mutex> lock(p->m);
+                    p->surf = surf;
+                    p->err = err;
+                    p->ms = ms;
+                    p->done = true;
+                }
+                p->cv.notify_all();
+            },
+            [this, key, p, alive = std::weak_ptr<bool>(alive_)] {
+                if (!alive.expired()) take_pending(key, p);
+            });
+    }
+}
+
+void SdlCanvas::take_pending(const PendingKey& k, const std::shared_ptr<Pending>& p) {
+    auto it = pending_.find(k);
+    if (it == pending_.end() || it->second != p) return;  // drawn already, or dropped with the textures
+    pending_.erase(it);
+    SDL_Surface* surf = nullptr;
+    std::string err;
+    double ms = 0;
+    {
+        std::lock_guard<std::mutex> lock(p->m);
+        if (!p->done) return;
+        surf = p->surf;
+        p->surf = nullptr;
+        err = p->err;
+        ms = p->ms;
+    }
+    SpriteTex& st = sprites_[k.s];
+    if (st.frames.size() <= size_t(k.frame)) st.frames.resize(size_t(k.frame) + 1);
+    auto& list = st.frames[size_t(k.frame)];
+    for (const auto& r : list)
+        if (r.bucket == k.bucket) {
+            if (surf) SDL_FreeSurface(surf);
+            return;
+        }
+    double saved = spent_ms_;
+    add_raster(list, *k.s, k.bucket, surf, err, ms, nullptr);
+    spent_ms_ = saved;
+    list.back().used = frame_;
 }
 
 void SdlCanvas::sprite(const Sprite& s, int frame, double x, double y, double xscale, double yscale, double angle,

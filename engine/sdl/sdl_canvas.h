@@ -3,12 +3,15 @@
 #pragma once
 #include <SDL.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/canvas.h"
+#include "engine/tasks.h"
 #include "engine/sdl/fonts.h"
 #include "engine/sdl/frontend.h"
 
@@ -47,6 +50,21 @@ public:
     void set_raster_budget_ms(double ms) { budget_ms_ = ms; }
     // Rasterizes every frame of a sprite at the current output scale now (e.g. at a room start).
     void prepare(const Sprite& s);
+    // The same through `tasks`: the rasters are made in the background at `out_scale` and become
+    // textures on the main thread when done. A draw that needs one still in the making waits for
+    // it if it is already being made, else makes it itself (the background copy is then dropped).
+    void prepare_async(const Sprite& s, Tasks& tasks, double out_scale);
+    // The output scale a view of w x h room pixels gets on the current output.
+    double scale_for_view(double w, double h) const;
+    // The room being drawn: the canvas remembers which sprites each room drew, so that the next
+    // visit can prepare them before they are needed.
+    void set_room(const std::string& room) { room_ = room; }
+    std::vector<const Sprite*> seen_in(const std::string& room) const;
+    // With `ok`, a draw whose raster a worker is still making is left out of the frame and the
+    // frame is marked incomplete (for the window to keep the last one on screen); without, the
+    // draw waits for the worker.
+    void allow_incomplete(bool ok) { hold_ok_ = ok; }
+    bool incomplete() const { return incomplete_; }
     // Frees every cached texture.
     void drop_textures();
     // Frees the rasters and text textures not drawn in the last `frames` frames (on a room
@@ -87,7 +105,33 @@ private:
         int font_index = 0;
     };
 
+    // A raster made on a worker: the worker takes it when `claimed` is still false.
+    struct Pending {
+        std::mutex m;
+        std::condition_variable cv;
+        bool claimed = false, done = false;
+        SDL_Surface* surf = nullptr;
+        std::string err;
+        double ms = 0;
+        ~Pending() {
+            if (surf) SDL_FreeSurface(surf);
+        }
+    };
+    struct PendingKey {
+        const Sprite* s;
+        int frame, bucket;
+        bool operator==(const PendingKey& o) const { return s == o.s && frame == o.frame && bucket == o.bucket; }
+    };
+    struct PendingHash {
+        size_t operator()(const PendingKey& k) const {
+            return std::hash<const void*>()(k.s) ^ (size_t(k.frame) * size_t(0x9e3779b9u)) ^ (size_t(k.bucket) << 20);
+        }
+    };
     const Raster* raster(const Sprite& s, int frame, double raster_scale, bool allow_stand_in);
+    int bucket_for(const Sprite& s, double raster_scale) const;
+    Raster* add_raster(std::vector<Raster>& list, const Sprite& s, int bucket, SDL_Surface* surf, const std::string& err,
+                       double ms, Raster* near);
+    void take_pending(const PendingKey& k, const std::shared_ptr<Pending>& p);
     void evict();
     void set_transform_for_window();
     bool layout_font(const std::string& name, double text_scale, Layout& out) const;
@@ -118,6 +162,12 @@ private:
     int used_w_ = 0, used_h_ = 0;
 
     std::unordered_map<const Sprite*, SpriteTex> sprites_;
+    std::unordered_map<PendingKey, std::shared_ptr<Pending>, PendingHash> pending_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for hand-overs after the canvas is gone
+    bool hold_ok_ = false, incomplete_ = false;
+    std::string room_;
+    std::unordered_map<std::string, std::vector<const Sprite*>> seen_;
+    std::unordered_map<std::string, std::unordered_map<const Sprite*, bool>> seen_set_;
     std::unordered_map<std::string, TextTex> texts_;
     long frame_ = 0;
     double budget_ms_ = 12, spent_ms_ = 0;

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <atomic>
+#include <unistd.h>
 #include <unordered_map>
 
 #include "engine/sdl/frontend.h"
@@ -38,6 +41,13 @@ RasterStats& stats() {
     return s;
 }
 
+// Art may be rasterized on worker threads while the main thread draws: the file texts and the
+// figures are shared (a file's text never changes once read, and map nodes never move).
+std::mutex& svg_mutex() {
+    static std::mutex m;
+    return m;
+}
+
 uint64_t fnv1a(const std::string& s) {
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : s) {
@@ -49,8 +59,11 @@ uint64_t fnv1a(const std::string& s) {
 
 const SvgFile& load_file(const std::string& path) {
     auto& map = files();
-    auto it = map.find(path);
-    if (it != map.end()) return it->second;
+    {
+        std::lock_guard<std::mutex> lock(svg_mutex());
+        auto it = map.find(path);
+        if (it != map.end()) return it->second;
+    }
     SvgFile f;
     std::ifstream in(path, std::ios::binary);
     if (in) {
@@ -58,6 +71,7 @@ const SvgFile& load_file(const std::string& path) {
         f.ok = true;
         f.hash = fnv1a(f.text);
     }
+    std::lock_guard<std::mutex> lock(svg_mutex());
     return map.emplace(path, std::move(f)).first->second;
 }
 
@@ -118,7 +132,10 @@ std::string default_raster_cache_dir() {
     return "";
 }
 
-RasterStats raster_stats() { return stats(); }
+RasterStats raster_stats() {
+    std::lock_guard<std::mutex> lock(svg_mutex());
+    return stats();
+}
 
 SDL_Surface* rasterize_svg(const std::string& path, int w, int h, std::string& error) {
     if (w <= 0 || h <= 0) {
@@ -135,6 +152,7 @@ SDL_Surface* rasterize_svg(const std::string& path, int w, int h, std::string& e
     if (!cache_dir().empty()) {
         cached = cache_path(f.hash, w, h);
         if (SDL_Surface* s = read_cached(cached, w, h)) {
+            std::lock_guard<std::mutex> lock(svg_mutex());
             ++stats().from_disk;
             stats().seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             return s;
@@ -161,8 +179,9 @@ SDL_Surface* rasterize_svg(const std::string& path, int w, int h, std::string& e
             return nullptr;
         }
     }
-    ++stats().rasterized;
     if (!cached.empty()) write_cached(cached, s);
+    std::lock_guard<std::mutex> lock(svg_mutex());
+    ++stats().rasterized;
     stats().seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return s;
 }
@@ -177,9 +196,79 @@ SDL_Surface* rasterize_frame(const Sprite& s, int frame, int w, int h, std::stri
     return rasterize_svg(s.dir + "/" + s.files[size_t(frame)], w, h, error);
 }
 
+namespace {
+
+std::string& mask_cache_dir() {
+    static std::string d;
+    return d;
+}
+
+constexpr uint32_t kMaskMagic = 0x314b534d;  // "MSK1"
+
+// A cached shape: the file's length and hash, the size, then one bit per pixel (alpha >= 128).
+// Anything that does not match exactly is ignored and made again.
+bool read_mask(const std::string& path, const SvgFile& f, int w, int h, std::vector<uint8_t>& alpha) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    uint64_t head[4] = {0, 0, 0, 0};
+    const size_t bytes = (size_t(w) * size_t(h) + 7) / 8;
+    std::vector<uint8_t> bits(bytes);
+    bool ok = std::fread(head, sizeof head, 1, in) == 1 && head[0] == kMaskMagic && head[1] == f.text.size() &&
+              head[2] == f.hash && head[3] == (uint64_t(uint32_t(w)) << 32 | uint32_t(h)) &&
+              std::fread(bits.data(), 1, bytes, in) == bytes && std::fgetc(in) == EOF;
+    std::fclose(in);
+    if (!ok) return false;
+    alpha.assign(size_t(w) * size_t(h), 0);
+    for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = (bits[i / 8] >> (i % 8)) & 1 ? 255 : 0;
+    return true;
+}
+
+void write_mask(const std::string& path, const SvgFile& f, int w, int h, const std::vector<uint8_t>& alpha) {
+    static std::atomic<unsigned> serial{0};
+    std::error_code ec;
+    std::filesystem::create_directories(mask_cache_dir(), ec);
+    const std::string tmp = path + ".tmp" + std::to_string(long(getpid())) + "_" + std::to_string(serial++);
+    std::FILE* out = std::fopen(tmp.c_str(), "wb");
+    if (!out) return;
+    const uint64_t head[4] = {kMaskMagic, f.text.size(), f.hash, uint64_t(uint32_t(w)) << 32 | uint32_t(h)};
+    std::vector<uint8_t> bits((size_t(w) * size_t(h) + 7) / 8, 0);
+    for (size_t i = 0; i < alpha.size(); ++i)
+        if (alpha[i] >= 128) bits[i / 8] = uint8_t(bits[i / 8] | (1u << (i % 8)));
+    bool ok = std::fwrite(head, sizeof head, 1, out) == 1 && std::fwrite(bits.data(), 1, bits.size(), out) == bits.size();
+    ok = std::fclose(out) == 0 && ok;
+    if (ok) std::filesystem::rename(tmp, path, ec);
+    if (!ok || ec) std::filesystem::remove(tmp, ec);
+}
+
+}  // namespace
+
+void set_mask_cache_dir(const std::string& dir) { mask_cache_dir() = dir; }
+
+std::string default_mask_cache_dir() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/grimbeak/masks";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.cache/grimbeak/masks";
+    return "";
+}
+
 void install_svg_mask_loader() {
     SpriteStore::get().set_alpha_loader([](const Sprite& s, int frame, int w, int h, std::vector<uint8_t>& alpha,
                                            std::string& error) {
+        // a shape only needs to know which pixels are at least half covered: with a cache folder
+        // that is kept per file and size, so later runs need not rasterize the art again
+        std::string cached;
+        const SvgFile* file = nullptr;
+        if (!mask_cache_dir().empty() && !s.files.empty() && w > 0 && h > 0) {
+            const int n = int(s.files.size());
+            file = &load_file(s.dir + "/" + s.files[size_t(((frame % n) + n) % n)]);
+            if (file->ok) {
+                char name[80];
+                std::snprintf(name, sizeof name, "%016llx_%dx%d.mask", static_cast<unsigned long long>(file->hash), w, h);
+                cached = mask_cache_dir() + "/" + name;
+                if (read_mask(cached, *file, w, h, alpha)) return true;
+            }
+        }
         SDL_Surface* surf = rasterize_frame(s, frame, w, h, error);
         if (!surf) return false;
         alpha.assign(size_t(w) * size_t(h), 0);
@@ -190,6 +279,7 @@ void install_svg_mask_loader() {
         }
         SDL_UnlockSurface(surf);
         SDL_FreeSurface(surf);
+        if (!cached.empty()) write_mask(cached, *file, w, h, alpha);
         return true;
     });
 }

@@ -23,6 +23,12 @@ SDL_Surface* rasterize_frame(const Sprite& s, int frame, int w, int h, std::stri
 void set_raster_cache_dir(const std::string& dir);
 std::string default_raster_cache_dir();
 
+// The on-disk cache of collision shapes ($XDG_CACHE_HOME/grimbeak/masks or ~/.cache/grimbeak/masks):
+// one bit per pixel, keyed by the file's content and the size, so that a later run builds its masks
+// without rasterizing. Off by default (an empty folder); the game turns it on.
+void set_mask_cache_dir(const std::string& dir);
+std::string default_mask_cache_dir();
+
 // Time spent rasterizing so far (for measurements), in seconds, and the number of rasters made.
 struct RasterStats { double seconds = 0; long rasterized = 0, from_disk = 0; };
 RasterStats raster_stats();

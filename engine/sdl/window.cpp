@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -299,15 +300,67 @@ bool save_window_png(SDL_Renderer* r, const std::string& path, std::string& erro
     return ok;
 }
 
+// Masks and rasters of a room's art, made in the background so that its steps never wait on them.
+void prepare_room(Engine& e, SdlCanvas& canvas, Tasks& tasks,
+                  const std::function<std::vector<const Sprite*>(const std::string&)>& room_art) {
+    const std::string room = e.room_name();
+    std::vector<const Sprite*> art = room_art ? room_art(room) : std::vector<const Sprite*>{};
+    for (const Sprite* s : canvas.seen_in(room)) art.push_back(s);
+    std::sort(art.begin(), art.end());
+    art.erase(std::unique(art.begin(), art.end()), art.end());
+    const View& v = e.view();
+    const double scale = canvas.scale_for_view(v.w > 0 ? v.w : e.room_width(), v.h > 0 ? v.h : e.room_height());
+    for (const Sprite* s : art) {
+        if (!s) continue;
+        if (s->shares_mask() && !s->has_mask()) {
+            auto m = std::make_shared<Mask>();
+            tasks.post([s, m] { *m = s->build_mask(); }, [s, m] { s->install_mask(std::move(*m)); });
+        }
+        canvas.prepare_async(*s, tasks, scale);
+    }
+}
+
+// Without a GPU, SDL's OpenGL renderer runs on a software rasterizer (Mesa's llvmpipe) that maps
+// some 60 MB of code and spends several milliseconds a frame presenting; SDL's own software
+// renderer draws the same frames into the window's native framebuffer at a fraction of both.
+// A Linux machine with a GPU has a render node; one without has none.
+bool no_gpu() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+    return true;
+#else
+    return false;
+#endif
+}
+
+long peak_rss_kb() {
+    long kb = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
+        std::fclose(f);
+    }
+    return kb;
+}
+
 
 class Window final : public GameWindow {
 public:
     Window(Engine& e, const WindowOptions& opt, SDL_Window* win, SDL_Renderer* ren)
         : e_(e), opt_(opt), win_(win), ren_(ren), canvas_(ren, with_overlay_font(opt.fonts)), feed_(e, win, ren) {
         audio_ = opt.audio;
+        if (!audio_ && opt.make_audio) audio_ = opt.make_audio();  // the sound opens after the window
         if (!audio_) {
             own_audio_ = std::make_unique<SdlAudio>(opt.sounds);
             audio_ = own_audio_.get();
+        }
+        tasks_ = opt.tasks;
+        if (!tasks_) {
+            own_tasks_ = make_default_tasks();
+            tasks_ = own_tasks_.get();
         }
         feed_.open_devices(haptics_);
         e.set_canvas(&canvas_);
@@ -321,19 +374,36 @@ public:
 #endif
         overlay_ = opt.debug_overlay;
         freq_ = double(SDL_GetPerformanceFrequency());
+        if (opt.start) opt.start();
     }
 
     ~Window() override {
         if (steps_ > 1) {
             SdlCanvas::Stats st = canvas_.stats();
-            char line[200];
+            char line[400];
             std::snprintf(line, sizeof line,
                           "window: %ld steps, %.2f ms stepping and drawing, %.2f ms presenting per step; "
-                          "%ld rasters in %.0f ms; first frame %.0f ms after opening",
+                          "%ld rasters in %.0f ms; first frame %.0f ms after launch; slowest step %.1f ms, "
+                          "%ld over 33 ms, slowest first step of a room %.1f ms",
                           steps_, step_time_ * 1000 / double(steps_ - 1), present_time_ * 1000 / double(steps_ - 1),
-                          st.rasterized, st.raster_ms, first_frame_ * 1000);
+                          st.rasterized, st.raster_ms, first_frame_ * 1000, slowest_ms_, over_33_, first_room_ms_);
+            debug_log(line);
+            size_t mask_bytes = 0;
+            for (const auto& [n, sp] : SpriteStore::get().all())
+                if (sp->has_mask()) {
+                    const Mask& m = sp->mask(0);
+                    mask_bytes += m.bits.size() + (m.runs.size() + m.run_start.size() + m.row_l.size() * 2) * sizeof(int);
+                }
+            size_t pcm = 0;
+            if (auto* sa = dynamic_cast<SdlAudio*>(audio_)) pcm = sa->held().bytes;
+            std::snprintf(line, sizeof line,
+                          "memory: peak %.1f MB resident; held now: %.1f MB sound samples, %.1f MB sprite textures, "
+                          "%.1f MB collision masks",
+                          double(peak_rss_kb()) / 1024, double(pcm) / 1048576, double(canvas_.texture_bytes()) / 1048576,
+                          double(mask_bytes) / 1048576);
             debug_log(line);
         }
+        tasks_->finish();  // hand-overs still due go to the canvas and the audio while they exist
         device::closing();
         audio_->stop_all();
         haptics_.stop_all();
@@ -374,6 +444,8 @@ public:
             // taller than wide: the game waits, showing the picture that asks to turn the device
             if (!tall_) audio_->pause(true);
             tall_ = true;
+            tasks_->poll(4);
+            canvas_.allow_incomplete(false);  // this frame is shown whatever it holds
             e_.draw(canvas_);
             bool last = opt_.max_steps >= 0 && steps_ + ++tall_frames_ >= opt_.max_steps;
             if (last && !opt_.screenshot_path.empty()) {
@@ -393,11 +465,35 @@ public:
         }
         feed_.before_step();
         if (opt_.before_step) opt_.before_step(e_);
+        if (room_.empty()) canvas_.set_room(e_.room_name());  // the first frame draws what it needs itself
+        const long rasters_before = canvas_.stats().rasterized;
         Uint64 t0 = SDL_GetPerformanceCounter();
         e_.step();
         if (overlay_) draw_overlay(e_, canvas_);
         device::draw(ren_, w, h);
         Uint64 t1 = SDL_GetPerformanceCounter();
+        {
+            const double ms = double(t1 - t0) * 1000 / freq_;
+            if (steps_ > 0) {
+                slowest_ms_ = std::max(slowest_ms_, ms);
+                if (ms > 33) {
+                    ++over_33_;
+                    debug_log("window: step " + std::to_string(steps_ + 1) + " in " + e_.room_name() + " took " +
+                              std::to_string(int(ms)) + " ms (" +
+                              std::to_string(canvas_.stats().rasterized - rasters_before) + " rasters made in it)");
+                }
+            }
+            if (!room_.empty() && e_.room_name() != room_) {
+                // the room changed at the end of this step: its art gets the time until the next
+                room_ = e_.room_name();
+                canvas_.set_room(room_);
+                prepare_room(e_, canvas_, *tasks_, opt_.room_art);
+                first_of_room_ = true;
+            } else if (first_of_room_) {
+                first_room_ms_ = std::max(first_room_ms_, ms);
+                first_of_room_ = false;
+            }
+        }
         ++steps_;
         bool last = opt_.max_steps >= 0 && steps_ + tall_frames_ >= opt_.max_steps;
         if (last && !opt_.screenshot_path.empty()) {
@@ -407,14 +503,30 @@ public:
                 result_ = 1;
             }
         }
-        SDL_RenderPresent(ren_);
+        // a frame that lacks art still being made stays off the screen (the last one stays up) for
+        // at most a third of a second; the steps go on meanwhile
+        if (canvas_.incomplete() && !last) {
+            ++held_frames_;
+        } else {
+            SDL_RenderPresent(ren_);
+            held_frames_ = 0;
+        }
+        canvas_.allow_incomplete(held_frames_ < 10);
         Uint64 t2 = SDL_GetPerformanceCounter();
         if (steps_ == 1) first_frame_ = double(t2 - launch) / freq_;
+        if (room_.empty()) {
+            // the rest of the first room's art, now that its first frame is up
+            room_ = e_.room_name();
+            canvas_.set_room(room_);
+            prepare_room(e_, canvas_, *tasks_, opt_.room_art);
+        }
         if (steps_ > 1) {  // the first step rasterizes the room's art
             step_time_ += double(t1 - t0) / freq_;
             present_time_ += double(t2 - t1) / freq_;
         }
         if (last) running_ = false;
+        // hand over what the workers finished (or, without threads, do a slice of the work)
+        tasks_->poll(4);
         return !last;
     }
 
@@ -467,17 +579,25 @@ private:
     Engine& e_;
     struct Kept {  // what the window needs of its options after opening
         Kept(const WindowOptions& o)
-            : audio(o.audio), max_steps(o.max_steps), screenshot_path(o.screenshot_path), before_step(o.before_step) {}
+            : audio(o.audio), max_steps(o.max_steps), screenshot_path(o.screenshot_path), before_step(o.before_step),
+              room_art(o.room_art) {}
         Audio* audio;
         long max_steps;
         std::string screenshot_path;
         std::function<void(Engine&)> before_step;
+        std::function<std::vector<const Sprite*>(const std::string&)> room_art;
     } opt_;
     SDL_Window* win_;
     SDL_Renderer* ren_;
     SdlCanvas canvas_;
     std::unique_ptr<SdlAudio> own_audio_;
     Audio* audio_ = nullptr;
+    std::unique_ptr<Tasks> own_tasks_;
+    Tasks* tasks_ = nullptr;
+    std::string room_;
+    double slowest_ms_ = 0, first_room_ms_ = 0;
+    long over_33_ = 0, held_frames_ = 0;
+    bool first_of_room_ = false;
     SdlHaptics haptics_;
     InputFeed feed_;
     bool f3_ = false, overlay_ = false, running_ = true, paused_ = false, tall_ = false;
@@ -537,7 +657,13 @@ bool open_sdl_window(const WindowOptions& opt, SDL_Window*& win, SDL_Renderer*& 
             debug_log("no window icon from " + opt.icon_svg + ": " + SDL_GetError());
         }
     }
-    ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    ren = nullptr;
+    if (no_gpu() && !SDL_getenv("SDL_RENDER_DRIVER")) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!ren)
+        ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!ren) {
         std::fprintf(stderr, "grimbeak: cannot open a window: %s\n", SDL_GetError());
@@ -586,7 +712,7 @@ std::unique_ptr<GameWindow> GameWindow::open(Engine& e, const WindowOptions& opt
 }
 
 int run_window(Engine& e, const WindowOptions& opt) {
-    const Uint64 launch = SDL_GetPerformanceCounter();
+    const Uint64 launch = opt.launched ? opt.launched : SDL_GetPerformanceCounter();
     std::unique_ptr<GameWindow> w = GameWindow::open(e, opt);
     if (!w) return 1;
     const double freq = double(SDL_GetPerformanceFrequency());
