@@ -161,6 +161,40 @@ TEST(SdlFrontend, SpriteScaledRotatedAndHalfTransparentAtTheOutputScale) {
     EXPECT_TRUE(near(at(115, 97.5), blue));  // where the unturned bar would be
 }
 
+// On a room change a memory-tight front end lets the art of the rooms left behind go, but keeps
+// what the new room drew or had made ready for it.
+TEST(SdlFrontend, ReleasingUnusedArtKeepsWhatTheNewRoomPrepared) {
+    const eng::Kind* k = block_kind();
+    eng::Engine e;
+    eng::RoomDef one;
+    one.name = "sdlRelOne";
+    one.width = one.height = 100;
+    one.creation = [k](eng::Engine& en) { en.create(k, 50, 50); };
+    eng::RoomDef two;
+    two.name = "sdlRelTwo";
+    two.width = two.height = 100;
+    e.add_room(std::move(one));
+    e.add_room(std::move(two));
+    std::string err;
+    auto off = eng::sdl::Offscreen::make(100, 100, {}, err);
+    ASSERT_TRUE(off) << err;
+    auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
+    e.set_display(100, 100);
+    e.set_canvas(&c);
+    e.start("sdlRelOne");
+    c.set_room("sdlRelOne");
+    e.step();  // draws the bar
+    ASSERT_EQ(c.stats().sprite_textures, 1u);
+    e.goto_room("sdlRelTwo");
+    e.step();
+    c.set_room("sdlRelTwo");
+    c.prepare(*eng::SpriteStore::get().find("sdlFxTri"));  // made ready for the new room, not drawn yet
+    for (int i = 0; i < 4; ++i) e.step();
+    c.release_unused(2);
+    EXPECT_EQ(c.stats().sprite_textures, 1u);  // the triangle stays, the bar went
+    e.set_canvas(nullptr);
+}
+
 TEST(SdlFrontend, ViewFitsInsideTheSafeMarginAndTheClearColourFillsTheRest) {
     eng::RoomDef room;
     room.name = "sdlFill";

@@ -91,7 +91,7 @@ void SdlCanvas::release_unused(long frames) {
         bool any = false;
         for (auto& f : it->second.frames)
             for (size_t i = 0; i < f.size();) {
-                if (frame_ - f[i].used > frames) {
+                if (frame_ - f[i].used > frames && f[i].used < room_frame_) {
                     SDL_DestroyTexture(f[i].tex);
                     f.erase(f.begin() + long(i));
                 } else {
@@ -102,7 +102,7 @@ void SdlCanvas::release_unused(long frames) {
         it = any ? std::next(it) : sprites_.erase(it);
     }
     for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.used > frames) {
+        if (frame_ - it->second.used > frames && it->second.used < room_frame_) {
             SDL_DestroyTexture(it->second.tex);
             it = texts_.erase(it);
         } else {

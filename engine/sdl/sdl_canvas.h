@@ -58,7 +58,10 @@ public:
     double scale_for_view(double w, double h) const;
     // The room being drawn: the canvas remembers which sprites each room drew, so that the next
     // visit can prepare them before they are needed.
-    void set_room(const std::string& room) { room_ = room; }
+    void set_room(const std::string& room) {
+        if (room != room_) room_frame_ = ++frame_;  // what is made ready from now on counts as the new room's
+        room_ = room;
+    }
     std::vector<const Sprite*> seen_in(const std::string& room) const;
     // With `ok`, a draw whose raster a worker is still making is left out of the frame and the
     // frame is marked incomplete (for the window to keep the last one on screen); without, the
@@ -67,8 +70,9 @@ public:
     bool incomplete() const { return incomplete_; }
     // Frees every cached texture.
     void drop_textures();
-    // Frees the rasters and text textures not drawn in the last `frames` frames (on a room
-    // change, the rooms left behind: memory-tight devices keep only the art in use).
+    // Frees the rasters and text textures not drawn in the last `frames` frames and neither drawn
+    // nor prepared since the room began (on a room change, the rooms left behind: memory-tight
+    // devices keep only the art in use and the art made ready for this room).
     void release_unused(long frames);
     // Bytes of pixels held in textures (4 per pixel), the offscreen target included.
     size_t texture_bytes() const;
@@ -166,6 +170,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for hand-overs after the canvas is gone
     bool hold_ok_ = false, incomplete_ = false;
     std::string room_;
+    long room_frame_ = 0;  // frame_ when the room began
     std::unordered_map<std::string, std::vector<const Sprite*>> seen_;
     std::unordered_map<std::string, std::unordered_map<const Sprite*, bool>> seen_set_;
     std::unordered_map<std::string, TextTex> texts_;
