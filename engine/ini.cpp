@@ -1,21 +1,28 @@
 #include "engine/ini.h"
 #include "engine/log.h"
 
+#include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace eng {
 
 namespace {
-constexpr size_t kMaxFileBytes = 1 << 20;   // a save file is a few hundred bytes
-constexpr size_t kMaxLineBytes = 4096;
+// A save file is a few hundred bytes. Anything past this is not ours to rewrite: it is read as
+// empty and never written over, so nothing in it can be lost by a cut.
+constexpr size_t kMaxFileBytes = size_t(64) << 20;
+constexpr const char* kTempMark = ".tmp";
 
 std::string trim(const std::string& s) {
     size_t a = 0, b = s.size();
@@ -27,6 +34,24 @@ std::string trim(const std::string& s) {
 bool printable(const std::string& s) {
     for (unsigned char c : s)
         if (c < 32 && c != '\t') return false;
+    return true;
+}
+
+std::string folder_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool all_digits(const std::string& s, size_t from) {
+    if (from >= s.size()) return false;
+    for (size_t i = from; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
     return true;
 }
 }  // namespace
@@ -42,13 +67,44 @@ std::string format_real(double v) {
     return buf;
 }
 
-void IniFile::parse(const std::string& text) {
+bool parse_decimal(const std::string& text, double& out) {
+    // [+-] digits [. digits] [(e|E) [+-] digits], with at least one digit before the exponent
+    size_t i = 0, n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t mantissa = 0;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++mantissa;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++mantissa;
+    }
+    if (mantissa == 0) return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        size_t exp = 0;
+        while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++exp;
+        if (exp == 0) return false;
+    }
+    if (i != n) return false;
+    const char* first = text.data();
+    if (*first == '+') ++first;  // from_chars takes no plus sign
+    double v = 0;
+    auto [end, ec] = std::from_chars(first, text.data() + n, v, std::chars_format::general);
+    if (ec != std::errc() || end != text.data() + n || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+void IniFile::parse(const std::string& raw) {
     sections_.clear();
     Section* cur = nullptr;
-    std::istringstream in(text.size() > kMaxFileBytes ? text.substr(0, kMaxFileBytes) : text);
+    // a byte-order mark that an editor put in front reads as nothing
+    const bool bom = raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::istringstream in(bom ? raw.substr(3) : raw);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.size() > kMaxLineBytes || !printable(line)) continue;
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // Windows line ends
+        if (!printable(line)) continue;
         line = trim(line);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[') {
@@ -81,17 +137,59 @@ std::string IniFile::format() const {
     return out;
 }
 
+bool read_whole_file(const std::string& path, size_t max_bytes, std::string& out, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    // non-blocking, so that a pipe or device in the file's place cannot hang the open
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(S_ISDIR(st.st_mode) ? "is a folder" : "is not a plain file");
+    }
+    if (uint64_t(st.st_size) > max_bytes) {
+        ::close(fd);
+        return fail("is larger than " + std::to_string(max_bytes) + " bytes");
+    }
+    out.clear();
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int keep = errno;
+            ::close(fd);
+            return fail(std::strerror(keep));
+        }
+        if (n == 0) break;
+        out.append(buf, size_t(n));
+        if (out.size() > max_bytes) {  // grew while we read
+            ::close(fd);
+            return fail("is larger than " + std::to_string(max_bytes) + " bytes");
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
 bool IniFile::open(const std::string& path) {
     path_ = path;
     open_ = true;
     dirty_ = false;
+    readable_ = true;
     sections_.clear();
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return true;  // missing: empty, defaults everywhere
-    std::string text;
-    text.resize(kMaxFileBytes);
-    f.read(text.data(), std::streamsize(kMaxFileBytes));
-    text.resize(size_t(f.gcount()));
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return true;  // missing: defaults everywhere
+    std::string text, err;
+    if (!read_whole_file(path, kMaxFileBytes, text, &err)) {
+        // there is something we cannot read: keep it, and write nothing over it
+        readable_ = false;
+        debug_log("Could not read " + path + ": " + err);
+        return true;
+    }
     parse(text);
     return true;
 }
@@ -110,14 +208,8 @@ bool IniFile::key_exists(const std::string& section, const std::string& key) con
 
 double IniFile::read_real(const std::string& section, const std::string& key, double def) const {
     const Entry* e = find(section, key);
-    if (!e) return def;
-    const char* s = e->value.c_str();
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s, &end);
-    if (end == s || errno == ERANGE || !std::isfinite(v)) return def;
-    while (*end == ' ') ++end;
-    if (*end != '\0') return def;
+    double v = def;
+    if (!e || !parse_decimal(e->value, v)) return def;
     return v;
 }
 
@@ -146,7 +238,12 @@ bool IniFile::close() {
     bool ok = true;
     if (open_ && dirty_) {
         std::string err;
-        ok = write_file_atomic(path_, format(), &err);
+        if (!readable_) {
+            ok = false;
+            err = "the file there could not be read, so it is kept as it is";
+        } else {
+            ok = write_file_atomic(path_, format(), &err);
+        }
         if (!ok) debug_log("Could not save " + path_ + ": " + err);
     }
     open_ = false;
@@ -154,13 +251,32 @@ bool IniFile::close() {
     return ok;
 }
 
+bool is_temporary_name(const std::string& path, const std::string& name) {
+    // <file>.tmp (the fixed name of older builds) or <file>.tmp.<pid>.<n>
+    const std::string stem = base_of(path) + kTempMark;
+    if (name.compare(0, stem.size(), stem) != 0) return false;
+    if (name.size() == stem.size()) return true;
+    if (name[stem.size()] != '.') return false;
+    size_t dot = name.find('.', stem.size() + 1);
+    if (dot == std::string::npos) return false;
+    return all_digits(name.substr(stem.size() + 1, dot - stem.size() - 1), 0) && all_digits(name, dot + 1);
+}
+
 bool write_file_atomic(const std::string& path, const std::string& data, std::string* error) {
-    std::string tmp = path + ".tmp";
+    static std::atomic<unsigned long> serial{0};
     auto fail = [&](const char* what) {
         if (error) *error = std::string(what) + ": " + std::strerror(errno);
         return false;
     };
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // a name of this write's own, created only if nothing has it: two copies of the game on one
+    // folder can never write into each other's temporary
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = path + kTempMark + "." + std::to_string(::getpid()) + "." + std::to_string(serial++);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return fail("open");
     size_t done = 0;
     while (done < data.size()) {
@@ -182,14 +298,52 @@ bool write_file_atomic(const std::string& path, const std::string& data, std::st
         errno = keep;
         return fail("fsync");
     }
-    if (::close(fd) != 0) { ::unlink(tmp.c_str()); return fail("close"); }
+    if (::close(fd) != 0) {
+        int keep = errno;
+        ::unlink(tmp.c_str());
+        errno = keep;
+        return fail("close");
+    }
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         int keep = errno;
         ::unlink(tmp.c_str());
         errno = keep;
         return fail("rename");
     }
+    // the rename itself reaches the disk with the folder
+    int dfd = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)::fsync(dfd);
+        ::close(dfd);
+    }
     return true;
+}
+
+int remove_stale_temporaries(const std::string& path, double max_age_seconds) {
+    const std::string folder = folder_of(path);
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return 0;
+    int removed = 0;
+    const double now = double(std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count());
+    const std::string stem = base_of(path) + kTempMark;
+    while (dirent* ent = ::readdir(d)) {
+        const std::string name = ent->d_name;
+        if (!is_temporary_name(path, name)) continue;
+        const std::string full = folder + "/" + name;
+        struct stat st{};
+        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;  // only files we could have made
+        bool stale = now - double(st.st_mtime) > max_age_seconds;
+        if (!stale && name.size() > stem.size()) {
+            const long pid = std::strtol(name.c_str() + stem.size() + 1, nullptr, 10);
+            // our own process writes nothing while it tidies; another one is stale once it is gone
+            stale = pid == long(::getpid()) || (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+        }
+        if (stale && ::unlink(full.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
 }
 
 }  // namespace eng

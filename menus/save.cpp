@@ -2,10 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "core/levels.h"
 #include "engine/ini.h"
+#include "engine/log.h"
 
 namespace grimbeak {
 
@@ -22,24 +26,78 @@ std::string save_path(const Globals& g) {
     return (std::filesystem::path(dir) / kSaveFileName).string();
 }
 
+namespace {
+struct FirstValue {
+    const char* key;
+    double value;
+};
+
+// the thirteen keys in the order of a new file, with the values of the first start
+std::vector<FirstValue> first_values() {
+    std::vector<FirstValue> v{{"cutscene", 0}, {"tutorial", 0}, {"music", 1}};
+    for (const Level& l : levels()) v.push_back({l.save_key, 0});
+    return v;
+}
+
+// One line on stderr the first time in a run that the save cannot be written; the game plays on.
+void warn_unsaved(const std::string& path) {
+    static bool warned = false;
+    if (warned) return;
+    warned = true;
+    std::fprintf(stderr, "grimbeak: cannot write the save file %s; playing on without saving\n", path.c_str());
+}
+}  // namespace
+
 bool create_save_if_missing(const Globals& g) {
     std::string path = save_path(g);
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) return false;
+    if (std::filesystem::exists(path, ec) || ec) return false;
     eng::IniFile f;
     f.open(path);
-    f.write_real(kSaveSection, "cutscene", 0);
-    f.write_real(kSaveSection, "tutorial", 0);
-    f.write_real(kSaveSection, "music", 1);
-    for (const Level& l : levels()) f.write_real(kSaveSection, l.save_key, 0);
-    f.close();
+    for (const FirstValue& k : first_values()) f.write_real(kSaveSection, k.key, k.value);
+    if (!f.close()) warn_unsaved(path);
     return true;
+}
+
+void prepare_save(const Globals& g) {
+    const std::string path = save_path(g);
+    eng::remove_stale_temporaries(path);
+    if (create_save_if_missing(g)) return;
+    eng::IniFile f;
+    f.open(path);
+    std::string missing;
+    for (const FirstValue& k : first_values())
+        if (!f.key_exists(kSaveSection, k.key)) missing += std::string(k.key) + "=" + eng::format_real(k.value) + "\n";
+    const bool readable = f.readable();
+    f.close();
+    if (missing.empty() || !readable) return;
+    // the file as it is, byte for byte, then the missing keys in a section of their own (the
+    // reader joins sections of one name), in the file's own line ends
+    std::string text;
+    if (!eng::read_whole_file(path, size_t(64) << 20, text)) return;
+    const bool crlf = text.find("\r\n") != std::string::npos;
+    std::string add = "[" + std::string(kSaveSection) + "]\n" + missing;
+    if (!text.empty() && text.back() != '\n') add = "\n" + add;
+    if (crlf) {
+        std::string c;
+        for (char ch : add) {
+            if (ch == '\n') c += '\r';
+            c += ch;
+        }
+        add = c;
+    }
+    std::string err;
+    if (!eng::write_file_atomic(path, text + add, &err)) {
+        eng::debug_log("Could not complete " + path + ": " + err);
+        warn_unsaved(path);
+    }
 }
 
 void load_scores(Globals& g) {
     eng::IniFile f;
     f.open(save_path(g));
-    for (const Level& l : levels()) g.high[size_t(l.number)] = f.read_real(kSaveSection, l.save_key, -l.number);
+    for (const Level& l : levels())
+        g.high[size_t(l.number)] = std::clamp(f.read_real(kSaveSection, l.save_key, -l.number), -kScoreLimit, kScoreLimit);
     f.close();
     g.unlocked[1] = 1;
     for (int n = 2; n <= kLevelCount; ++n) g.unlocked[size_t(n)] = g.high[size_t(n - 1)] > 0 ? 1 : 0;
@@ -55,7 +113,8 @@ void load_cutscene(Globals& g) {
 void load_music(Globals& g) {
     eng::IniFile f;
     f.open(save_path(g));
-    g.play_music = f.read_real(kSaveSection, "music", 1);
+    // what plays, what the switch shows and what a press does must agree: on or off, nothing else
+    g.play_music = f.read_real(kSaveSection, "music", 1) != 0 ? 1 : 0;
     f.close();
 }
 
@@ -64,7 +123,7 @@ void write_one(const Globals& g, const char* key, double value) {
     eng::IniFile f;
     f.open(save_path(g));
     f.write_real(kSaveSection, key, value);
-    f.close();
+    if (!f.close()) warn_unsaved(save_path(g));
 }
 }  // namespace
 

@@ -17,11 +17,20 @@ std::string default_save_dir();
 
 // Start-up: creates the file with the thirteen keys if it is missing. True if it was created.
 bool create_save_if_missing(const Globals& g);
+// Start-up, whichever room a run starts in: removes temporaries that killed writes left behind,
+// creates the file if it is missing, and completes a file that lacks any of the thirteen keys by
+// adding the missing ones with their first-start values. Every key, value and line already in
+// the file stays as it is. A file that cannot be read or written is left alone (its missing
+// keys then read as their defaults, as for any reader).
+void prepare_save(const Globals& g);
+// The range that stored scores are held to once read, so that showing and comparing them can
+// never overflow; a real score is a few hundred.
+inline constexpr double kScoreLimit = 999999999;
 // Reads the ten score keys (defaults -1 .. -10) into high1..high10 and derives unlocked1..10.
 void load_scores(Globals& g);
 // Reads "cutscene" (default 0) into cutscene_seen.
 void load_cutscene(Globals& g);
-// Reads "music" (default 1) into play_music.
+// Reads "music" (default 1) into play_music; any stored value but 0 reads as 1 (on).
 void load_music(Globals& g);
 void save_music(const Globals& g);          // writes play_music under "music"
 void save_cutscene_seen(const Globals& g);  // writes cutscene = 1

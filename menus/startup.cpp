@@ -10,7 +10,7 @@ constexpr const char* kMenuRoom = "rmMainMenu";  // while the story room is not 
 }  // namespace
 
 void ObjSaveFile::create() {
-    create_save_if_missing(G());
+    prepare_save(G());
     load_cutscene(G());
     goto_room(engine().find_room(kStoryRoom) ? kStoryRoom : kMenuRoom);
 }

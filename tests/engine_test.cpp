@@ -1,6 +1,9 @@
 // The engine's contract, on small fixture kinds.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -366,14 +369,23 @@ TEST_F(IniTest, AnUnwritableFileKeepsWhatWasSaved) {
         ASSERT_TRUE(w.close());
     }
     std::string before = slurp(file("s.ini"));
-    // the temporary file cannot be made (a folder stands in its place), as on a full or
-    // read-only disk; this also holds when the tests run as root
-    std::filesystem::create_directory(file("s.ini.tmp"));
+    // the write runs out of room, as on a full disk: a file size limit makes every write fail,
+    // which also holds when the tests run as root
+    struct rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = old;
+    tiny.rlim_cur = 1;
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
     IniFile w;
     w.open(file("s.ini"));
     w.write_real("scores", "eagle", 99);
-    EXPECT_FALSE(w.close());
+    const bool closed = w.close();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(closed);
     EXPECT_EQ(slurp(file("s.ini")), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // no temporary left
 }
 
 TEST_F(IniTest, AFailedWriteLeavesNoHalfFile) {

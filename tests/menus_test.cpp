@@ -216,7 +216,7 @@ TEST_F(SaveFile, AMissingScoreKeyReadsAsMinusItsLevelAndKeepsTheNextLevelLocked)
     EXPECT_TRUE(r.drew("High Score: 0"));  // a locked level still shows its score
 }
 
-TEST_F(SaveFile, ADamagedFileNeverStopsTheGameReadsAsDefaultsAndIsKept) {
+TEST_F(SaveFile, ADamagedFileNeverStopsTheGameReadsAsDefaultsAndIsKeptAndCompleted) {
     std::string junk;
     uint32_t v = 12345;
     for (int i = 0; i < 3000; ++i) {
@@ -231,14 +231,18 @@ TEST_F(SaveFile, ADamagedFileNeverStopsTheGameReadsAsDefaultsAndIsKept) {
     EXPECT_NE(r.e.room_name(), "rmInit");
     EXPECT_EQ(r.g.cutscene_seen, 0);
     EXPECT_EQ(r.g.play_music, 1);
+    // the junk is kept byte for byte, and the thirteen keys it lacked follow it
+    const std::string completed = read_save();
+    ASSERT_GE(completed.size(), junk.size());
+    EXPECT_EQ(completed.substr(0, junk.size()), junk);
     r.go("rmMainMenu", 5);
     r.go("rmLevelSelect", 5);
     ASSERT_TRUE(r.e.exists<ObjLevelSelect>());
     for (int n = 1; n <= kLevelCount; ++n) {
-        EXPECT_EQ(r.g.high[size_t(n)], -n);
+        EXPECT_EQ(r.g.high[size_t(n)], 0);
         EXPECT_EQ(r.g.unlocked[size_t(n)], n == 1 ? 1 : 0);
     }
-    EXPECT_EQ(read_save(), junk);
+    EXPECT_EQ(read_save(), completed);
 }
 
 // ---------------------------------------------------------------- the carousel

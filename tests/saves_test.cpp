@@ -1,0 +1,362 @@
+// The save file in every damaged form a text editor, a file-sync tool or a killed write can leave
+// behind, read through the real start-up and level select. The fixtures are in tests/saves/.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "core/levels.h"
+#include "engine/ini.h"
+#include "engine/log.h"
+#include "game/game.h"
+#include "menus/main_menu.h"
+#include "menus/save.h"
+#include "tests/game_fixture.h"
+
+using namespace grimbeak;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+std::string fixture(const std::string& name) { return slurp(std::string(GRIMBEAK_TEST_SAVES) + "/" + name); }
+
+// One run of the game on a save folder, from the start-up room.
+struct Play {
+    eng::RecordingCanvas canvas;
+    eng::SilentAudio audio;
+    eng::Platform platform;
+    Globals g;
+    eng::Engine e;
+
+    explicit Play(const std::string& dir, const std::string& room = "rmInit") {
+        setup_engine(e, g);
+        g.save_dir = dir;
+        canvas.keep = true;
+        e.set_canvas(&canvas);
+        e.set_audio(&audio);
+        e.set_platform(&platform);
+        e.set_display(1200, 640);
+        e.seed(1, true);
+        e.start(room);
+        step(1);
+    }
+    void step(int n) {
+        for (int i = 0; i < n; ++i) {
+            canvas.clear();
+            e.step();
+        }
+    }
+    void go(const std::string& room, int steps = 3) {
+        e.goto_room(room);
+        step(steps);
+    }
+    bool drew(const std::string& text) const {
+        for (const auto& op : canvas.ops)
+            if (op.kind == eng::RecordingCanvas::Op::Text && op.name == text) return true;
+        return false;
+    }
+};
+
+struct Saves : ::testing::Test {
+    std::string dir;
+    static void SetUpTestSuite() { gt::load_game(); }
+    void SetUp() override {
+        gt::load_game();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = (fs::path(::testing::TempDir()) / "grimbeak_saves" / info->name()).string();
+        for (char& c : dir)
+            if (c == '#') c = '_';
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        eng::Log::get().enable(true);
+    }
+    std::string path() const { return dir + "/" + kSaveFileName; }
+    void put(const std::string& text) const { std::ofstream(path(), std::ios::binary) << text; }
+    double key(const std::string& k, double def = -12345) const {
+        eng::IniFile f;
+        f.open(path());
+        double v = f.read_real(kSaveSection, k, def);
+        f.close();
+        return v;
+    }
+};
+
+// The scores of plain.ini, which every other well-kept form must read exactly as.
+constexpr double kPlainHigh[11] = {0, 120, 95, 41, 0, 0, 0, 0, 0, 0, 0};
+
+struct FormCase {
+    const char* file;
+    bool padded;  // preceded by 1.5 MiB of comment lines
+};
+
+class SameAsPlain : public Saves, public ::testing::WithParamInterface<FormCase> {};
+
+TEST_P(SameAsPlain, ReadsEveryKeyAndAWinKeepsTheOthers) {
+    std::string text = fixture(GetParam().file);
+    if (GetParam().padded) {
+        // in the file's own line ends, after its byte-order mark if it has one
+        const std::string end = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+        const size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+        std::string pad;
+        while (pad.size() < (size_t(3) << 19)) pad += "; a long note that someone kept in the save file" + end;
+        text.insert(at, pad);
+    }
+    put(text);
+    {
+        Play r(dir);
+        EXPECT_EQ(r.g.cutscene_seen, 1);
+        EXPECT_EQ(r.g.play_music, 0);
+        EXPECT_EQ(slurp(path()), text);  // complete already: start-up leaves it alone
+        r.go("rmLevelSelect");
+        for (int n = 1; n <= kLevelCount; ++n) EXPECT_EQ(r.g.high[size_t(n)], kPlainHigh[n]) << "level " << n;
+        EXPECT_EQ(r.g.unlocked[4], 1);
+        EXPECT_EQ(r.g.unlocked[5], 0);
+        // a win on the penguin level stores its score, and no other key is lost
+        r.g.rightDraw = level(4).right_draw;
+        r.g.player_score = 77;
+        write_score(r.g);
+    }
+    EXPECT_EQ(key("penguin"), 77);
+    EXPECT_EQ(key("eagle"), 120);
+    EXPECT_EQ(key("camel"), 41);
+    EXPECT_EQ(key("cutscene"), 1);
+    EXPECT_EQ(key("music"), 0);
+    EXPECT_EQ(key("lion"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SameAsPlain,
+                         ::testing::Values(FormCase{"plain.ini", false}, FormCase{"crlf.ini", false},
+                                           FormCase{"bom.ini", false}, FormCase{"bom_crlf.ini", false},
+                                           FormCase{"plain.ini", true}, FormCase{"bom_crlf.ini", true}),
+                         [](const auto& p) {
+                             std::string n = p.param.file;
+                             n = n.substr(0, n.find('.'));
+                             return n + (p.param.padded ? "_over_a_mebibyte" : "");
+                         });
+
+TEST_F(Saves, ValuesThatAreNotDecimalNumbersReadAsTheDefaultAndHugeOnesAreHeldInRange) {
+    const std::string text = fixture("not_numbers.ini");
+    put(text);
+    Play r(dir);
+    r.go("rmLevelSelect");
+    // eagle=abc, shark=1e300, camel=-1e300, penguin=0x10, kangaroo=nan, elephant=inf,
+    // panda=" 12 ", monkey=1,5, bull=12abc, lion=+7
+    const double expected[11] = {0, -1, kScoreLimit, -kScoreLimit, -4, -5, -6, -7, -8, -9, 7};
+    for (int n = 1; n <= kLevelCount; ++n) EXPECT_EQ(r.g.high[size_t(n)], expected[n]) << "level " << n;
+    EXPECT_EQ(slurp(path()), text);  // every key is there: nothing is rewritten
+    // the level select shows what it compares with, never a wrapped number
+    bool big = false, small = false;
+    for (int i = 0; i < 400 && !(big && small); ++i) {
+        big = big || r.drew("High Score: 999999999");
+        small = small || r.drew("High Score: -999999999");
+        // walk the carousel one entry to the right
+        double dx, dy;
+        r.e.room_to_display(800, 300, dx, dy);
+        r.e.input().raw_touch_down(dx, dy);
+        r.step(1);
+        r.e.room_to_display(300, 300, dx, dy);
+        r.e.input().raw_touch_up(dx, dy);
+        r.step(30);
+    }
+    EXPECT_TRUE(big);
+    EXPECT_TRUE(small);
+    for (const auto& op : r.canvas.ops) EXPECT_EQ(op.name.find("-9223372036854775808"), std::string::npos);
+    // 500 does not beat the held 999999999; on the camel level it beats the held -999999999
+    r.g.player_score = 500;
+    r.g.rightDraw = level(2).right_draw;
+    write_score(r.g);
+    EXPECT_EQ(slurp(path()), text);
+    r.g.rightDraw = level(3).right_draw;
+    write_score(r.g);
+    EXPECT_EQ(key("camel"), 500);
+    EXPECT_EQ(key("shark"), 1e300);  // kept as stored
+}
+
+TEST_F(Saves, AStoredMusicValueOtherThanZeroIsOnAndTheSwitchTurnsItOff) {
+    put(fixture("music7.ini"));
+    Play r(dir);
+    EXPECT_EQ(r.g.play_music, 1);
+    r.go("rmMainMenu", 12);
+    EXPECT_TRUE(r.audio.is_playing("sndMenu"));
+    auto* sw = r.e.first<ObjMusicSwitch>();
+    ASSERT_NE(sw, nullptr);
+    bool on_drawn = false;
+    for (const auto& op : r.canvas.ops)
+        if (op.kind == eng::RecordingCanvas::Op::Sprite && op.name == "sprMusicSwitch") on_drawn = op.alpha == 1;
+    EXPECT_TRUE(on_drawn);
+    auto b = r.e.bbox(*sw, sw->x, sw->y);
+    double dx, dy;
+    r.e.room_to_display((std::max(b.l, 0.0) + std::min(b.r, double(r.e.room_width()))) / 2,
+                        (std::max(b.t, 0.0) + std::min(b.b, double(r.e.room_height()))) / 2, dx, dy);
+    r.e.input().raw_touch_down(dx, dy);
+    r.e.input().raw_touch_up(dx, dy);
+    r.step(1);
+    EXPECT_EQ(r.g.play_music, 0);  // the first press turns the music off
+    EXPECT_FALSE(r.audio.is_playing("sndMenu"));
+    EXPECT_EQ(key("music"), 0);
+}
+
+struct CompletionCase {
+    const char* file;
+    std::vector<std::pair<const char*, double>> kept;  // keys the file had, with their values
+};
+
+class Completion : public Saves, public ::testing::WithParamInterface<CompletionCase> {};
+
+TEST_P(Completion, StartUpAddsTheMissingKeysAndKeepsEverythingThere) {
+    const std::string text = fixture(GetParam().file);
+    put(text);
+    { Play r(dir); }
+    const std::string done = slurp(path());
+    ASSERT_GE(done.size(), text.size());
+    EXPECT_EQ(done.substr(0, text.size()), text);  // every byte that was there, in place
+    const double first[] = {0, 0, 1};
+    const char* head[] = {"cutscene", "tutorial", "music"};
+    for (int i = 0; i < 3; ++i) {
+        double want = first[i];
+        for (auto& [k, v] : GetParam().kept)
+            if (std::string(k) == head[i]) want = v;
+        EXPECT_EQ(key(head[i]), want) << head[i];
+    }
+    for (const Level& l : levels()) {
+        double want = 0;
+        for (auto& [k, v] : GetParam().kept)
+            if (std::string(k) == l.save_key) want = v;
+        EXPECT_EQ(key(l.save_key), want) << l.save_key;
+    }
+    if (text.find("\r\n") != std::string::npos) {  // the added lines end as the file's own do
+        EXPECT_EQ(done.find('\n', text.size()), done.find("\r\n", text.size()) + 1);
+    }
+    // a second start finds it complete and writes nothing
+    { Play again(dir); }
+    EXPECT_EQ(slurp(path()), done);
+    // a level whose key was missing is now unwon (0), so its first win gives the orb
+    Play r(dir);
+    r.go("rmLevelSelect");
+    EXPECT_EQ(r.g.high[2], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, Completion,
+    ::testing::Values(CompletionCase{"missing_keys.ini", {{"cutscene", 1}, {"eagle", 50}, {"lion", 3}}},
+                      CompletionCase{"no_section.ini", {}}, CompletionCase{"empty.ini", {}},
+                      CompletionCase{"crlf_missing_keys.ini", {{"cutscene", 1}, {"eagle", 30}}}),
+    [](const auto& p) {
+        std::string n = p.param.file;
+        return n.substr(0, n.find('.'));
+    });
+
+TEST_F(Saves, AnotherSectionAndACommentSurviveTheCompletionAndLaterWrites) {
+    put(fixture("missing_keys.ini"));
+    Play r(dir);
+    r.g.play_music = 0;
+    save_music(r.g);
+    eng::IniFile f;
+    f.open(path());
+    EXPECT_EQ(f.read_string("extra", "foo", ""), "bar");
+    EXPECT_EQ(f.read_real(kSaveSection, "eagle", -1), 50);
+    EXPECT_EQ(f.read_real(kSaveSection, "music", -1), 0);
+    f.close();
+}
+
+TEST_F(Saves, AFileThatCannotBeReadIsNeverWrittenOver) {
+    // a folder where the file should be: nothing can be read, and nothing may replace it
+    fs::create_directory(path());
+    Play r(dir);
+    EXPECT_NE(r.e.room_name(), "rmInit");
+    EXPECT_EQ(r.g.play_music, 1);
+    r.g.play_music = 0;
+    save_music(r.g);
+    EXPECT_TRUE(fs::is_directory(path()));
+}
+
+TEST_F(Saves, StartUpRemovesOnlyTheStaleTemporariesOfItsOwnFile) {
+    put(fixture("plain.ini"));
+    auto touch = [&](const std::string& name, bool old) {
+        std::ofstream(dir + "/" + name) << "[scores]\neagle=1\n";
+        if (old) {
+            const auto t = fs::last_write_time(dir + "/" + name) - std::chrono::hours(1);
+            fs::last_write_time(dir + "/" + name, t);
+        }
+    };
+    const std::string live = "Grimbeak.ini.tmp." + std::to_string(::getppid()) + ".4";  // a running writer
+    touch("Grimbeak.ini.tmp", true);                  // the fixed name of older builds, long dead
+    touch("Grimbeak.ini.tmp.999999999.1", false);     // a process that no longer runs
+    touch("Grimbeak.ini.tmp." + std::to_string(::getppid()) + ".2", true);  // alive, but an hour old
+    touch(live, false);
+    touch("Grimbeak.ini.tmpx", true);                 // not ours
+    touch("Notes.ini.tmp.1.1", true);                 // not ours
+    touch("Grimbeak.ini.tmp.12.x", true);             // not a name we make
+    { Play r(dir); }
+    std::vector<std::string> left;
+    for (const auto& ent : fs::directory_iterator(dir)) left.push_back(ent.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> want = {"Grimbeak.ini", live, "Grimbeak.ini.tmp.12.x", "Grimbeak.ini.tmpx", "Notes.ini.tmp.1.1"};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(left, want);
+    EXPECT_EQ(slurp(path()), fixture("plain.ini"));
+}
+
+TEST_F(Saves, TwoWritersAtOnceNeverLeaveATornOrEmptyFile) {
+    put(fixture("plain.ini"));
+    const std::string full = fixture("plain.ini");
+    std::atomic<bool> bad{false};
+    auto writer = [&](const char* k) {
+        for (int i = 0; i < 300; ++i) {
+            eng::IniFile f;
+            f.open(path());
+            f.write_real(kSaveSection, k, i);
+            if (!f.close()) bad = true;
+        }
+    };
+    std::thread a(writer, "bull"), b(writer, "lion");
+    // meanwhile, every read sees a whole file with all thirteen keys
+    for (int i = 0; i < 300; ++i) {
+        eng::IniFile f;
+        f.open(path());
+        for (const Level& l : levels())
+            if (!f.key_exists(kSaveSection, l.save_key)) bad = true;
+        f.close();
+    }
+    a.join();
+    b.join();
+    EXPECT_FALSE(bad);
+    EXPECT_EQ(key("eagle"), 120);
+    size_t files = 0;
+    for (const auto& ent : fs::directory_iterator(dir)) ++files, (void)ent;
+    EXPECT_EQ(files, 1u);  // no temporary left behind
+}
+
+TEST(ParseDecimal, TakesTheFormatsNumbersAndNothingElse) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    for (const Case& c : std::vector<Case>{{"0", true, 0},       {"-10", true, -10},   {"+7", true, 7},
+                                           {"12.5", true, 12.5}, {".5", true, 0.5},     {"5.", true, 5},
+                                           {"1e3", true, 1000},  {"2E-1", true, 0.2},   {"", false, 0},
+                                           {"-", false, 0},      {".", false, 0},       {"1e", false, 0},
+                                           {"0x10", false, 0},   {"nan", false, 0},     {"inf", false, 0},
+                                           {"1e999", false, 0},  {"12abc", false, 0},   {" 1", false, 0},
+                                           {"1,5", false, 0},    {"--1", false, 0},     {"1e+", false, 0}}) {
+        double v = -99;
+        EXPECT_EQ(eng::parse_decimal(c.text, v), c.ok) << c.text;
+        if (c.ok) EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        else EXPECT_EQ(v, -99) << c.text;
+    }
+}
+
+}  // namespace
