@@ -2,8 +2,15 @@
 // without a window or sound, with scripted input, traces and screenshots.
 #include "game/runner.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +24,7 @@
 #include "core/sfx.h"
 #include "draw/fonts.h"
 #include "engine/engine.h"
+#include "engine/ini.h"
 #include "engine/log.h"
 #include "engine/tasks.h"
 #include "engine/sdl/audio.h"
@@ -24,6 +32,7 @@
 #include "engine/sdl/platform.h"
 #include "engine/sdl/svg.h"
 #include "menus/music_data.h"
+#include "menus/save.h"
 #include "game/autoplay.h"
 #include "game/game.h"
 #include "game/room_art.h"
@@ -33,6 +42,13 @@ namespace grimbeak {
 
 namespace {
 
+struct ScriptEvent {
+    long step;
+    enum Kind { Press, Release, Tilt, TouchDown, TouchMove, TouchUp } kind;
+    eng::Key key = eng::Key::Up;
+    double a = 0, b = 0;
+};
+
 struct Options {
     bool headless = false, autoplay = false, log = false, fullscreen = false, seeded = false;
     uint64_t seed = 0;
@@ -41,14 +57,10 @@ struct Options {
     int trace_every = 1;
     int display_w = 1200, display_h = 640;
     std::vector<std::pair<long, std::string>> screenshots;
+    std::vector<ScriptEvent> script;  // read while parsing, so a bad one is refused at once
 };
 
-struct ScriptEvent {
-    long step;
-    enum Kind { Press, Release, Tilt, TouchDown, TouchMove, TouchUp } kind;
-    eng::Key key = eng::Key::Up;
-    double a = 0, b = 0;
-};
+
 
 const char* kUsage =
     "usage: grimbeak [--headless] [--seed N] [--room NAME] [--steps N] [--until-room NAME]\n"
@@ -61,12 +73,143 @@ const char* kUsage =
     std::exit(2);
 }
 
-long parse_long(const std::string& opt, const std::string& v, long min) {
-    char* end = nullptr;
+// A whole number in [min, max], written as plain decimal digits (an optional leading minus), or
+// one line and exit 2: no spaces, signs, fractions or junk, nothing that would wrap or narrow.
+long long parse_whole(const std::string& opt, const std::string& v, long long min, long long max) {
+    auto refuse = [&] {
+        bad(opt + " needs a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", not '" + v + "'");
+    };
+    size_t i = v.size() > 0 && v[0] == '-' ? 1 : 0;
+    if (i >= v.size()) refuse();
+    for (size_t k = i; k < v.size(); ++k)
+        if (v[k] < '0' || v[k] > '9') refuse();
     errno = 0;
-    long n = std::strtol(v.c_str(), &end, 10);
-    if (v.empty() || *end != '\0' || errno == ERANGE || n < min) bad(opt + " needs a whole number of at least " + std::to_string(min) + ", not '" + v + "'");
+    char* end = nullptr;
+    long long n = std::strtoll(v.c_str(), &end, 10);
+    if (errno == ERANGE || *end != '\0' || n < min || n > max) refuse();
     return n;
+}
+
+// The largest step count any option takes: a run of this many steps would last years, and one
+// more still fits every counter.
+constexpr long long kMaxSteps = 1000000000000LL;
+
+// A value that names a file, a folder or a room cannot be empty.
+std::string need_name(const std::string& opt, const std::string& v) {
+    if (v.empty()) bad(opt + " needs a non-empty value");
+    return v;
+}
+
+// An output file must be creatable: its folder exists and is a folder we may write in.
+void check_output(const std::string& opt, const std::string& file) {
+    if (file.empty()) bad(opt + " needs a file name");
+    std::string folder = ".";
+    if (size_t slash = file.rfind('/'); slash != std::string::npos) folder = slash == 0 ? "/" : file.substr(0, slash);
+    struct stat st{};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) bad(opt + ": cannot write " + file + " (no folder " + folder + ")");
+    if (::access(folder.c_str(), W_OK) != 0) bad(opt + ": cannot write " + file + " (folder " + folder + " is not writable)");
+    if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) bad(opt + ": cannot write " + file + " (it is a folder)");
+}
+
+// WxH, both whole numbers from 64 to 8192, and nothing else.
+bool parse_display(const std::string& v, int& w, int& h) {
+    size_t x = v.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= v.size()) return false;
+    auto num = [](const std::string& s, int& out) {
+        if (s.empty() || s.size() > 5) return false;
+        for (char c : s)
+            if (c < '0' || c > '9') return false;
+        out = std::stoi(s);
+        return out >= 64 && out <= 8192;
+    };
+    return num(v.substr(0, x), w) && num(v.substr(x + 1), h);
+}
+
+// A script is a few kilobytes; this bounds what a wrong file (a device, a huge log) costs.
+constexpr size_t kMaxScriptBytes = size_t(16) << 20;
+// Touches are room pixels; anything this far out is a typing slip.
+constexpr double kMaxTouch = 100000;
+
+// The text of a script: a plain file or a pipe, read up to the bound.
+std::string read_script_text(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) bad("cannot read input script " + path + ": " + std::strerror(errno));
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        bad("cannot read input script " + path + ": it is a folder");
+    }
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int keep = errno;
+            ::close(fd);
+            bad("cannot read input script " + path + ": " + std::strerror(keep));
+        }
+        if (n == 0) break;
+        text.append(buf, size_t(n));
+        if (text.size() > kMaxScriptBytes) {
+            ::close(fd);
+            bad("input script " + path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+// A number in a script: decimal, finite, within [lo, hi].
+bool script_number(std::istringstream& in, double lo, double hi, double& out) {
+    std::string t;
+    if (!(in >> t)) return false;
+    double v = 0;
+    if (!eng::parse_decimal(t, v) || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+std::vector<ScriptEvent> read_script(const std::string& path) {
+    std::istringstream f(read_script_text(path));
+    std::vector<ScriptEvent> out;
+    std::string line;
+    int lineno = 0;
+    while (std::getline(f, line)) {
+        ++lineno;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream in(line);
+        std::string step_s, verb;
+        if (!(in >> step_s) || step_s[0] == '#') continue;
+        auto where = [&] { return path + ":" + std::to_string(lineno) + ": "; };
+        bool digits = step_s.size() <= 13;
+        for (char c : step_s) digits = digits && c >= '0' && c <= '9';
+        if (!digits) bad(where() + "a line starts with a step number from 0 to " + std::to_string(kMaxSteps) + ", not '" + step_s + "'");
+        long long step_n = std::stoll(step_s);
+        if (step_n > kMaxSteps) bad(where() + "a line starts with a step number from 0 to " + std::to_string(kMaxSteps) + ", not '" + step_s + "'");
+        long step = long(step_n);
+        if (!(in >> verb)) bad(where() + "missing event after the step number");
+        ScriptEvent ev{step, ScriptEvent::Press};
+        if (verb == "press" || verb == "release") {
+            std::string k;
+            if (!(in >> k) || !eng::key_from_name(k, ev.key)) bad(where() + "unknown key '" + k + "' (left, right, up, down, backspace, confirm, cancel)");
+            ev.kind = verb == "press" ? ScriptEvent::Press : ScriptEvent::Release;
+        } else if (verb == "tilt") {
+            if (!script_number(in, -1, 1, ev.a)) bad(where() + "tilt needs a number from -1 to 1");
+            ev.kind = ScriptEvent::Tilt;
+        } else if (verb == "touch-down" || verb == "touch-move" || verb == "touch-up") {
+            if (!script_number(in, -kMaxTouch, kMaxTouch, ev.a) || !script_number(in, -kMaxTouch, kMaxTouch, ev.b))
+                bad(where() + verb + " needs X Y (room pixels)");
+            ev.kind = verb == "touch-down" ? ScriptEvent::TouchDown : verb == "touch-move" ? ScriptEvent::TouchMove : ScriptEvent::TouchUp;
+        } else {
+            bad(where() + "unknown event '" + verb + "'");
+        }
+        std::string extra;
+        if (in >> extra) bad(where() + "unexpected '" + extra + "'");
+        out.push_back(ev);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.step < b.step; });
+    return out;
 }
 
 Options parse(int argc, char** argv) {
@@ -81,29 +224,26 @@ Options parse(int argc, char** argv) {
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--log") o.log = true;
         else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--seed") { o.seed = uint64_t(parse_long(a, need(i, a), 0)); o.seeded = true; }
-        else if (a == "--room") o.room = need(i, a);
-        else if (a == "--steps") o.steps = parse_long(a, need(i, a), 0);
-        else if (a == "--until-room") o.until_room = need(i, a);
-        else if (a == "--save-dir") o.save_dir = need(i, a);
-        else if (a == "--input") o.input_file = need(i, a);
-        else if (a == "--trace") o.trace_file = need(i, a);
-        else if (a == "--trace-every") o.trace_every = int(parse_long(a, need(i, a), 1));
-        else if (a == "--sprite-sheet") o.sprite_sheet = need(i, a);
-        else if (a == "--assets") o.assets = need(i, a);
+        else if (a == "--seed") { o.seed = uint64_t(parse_whole(a, need(i, a), 0, std::numeric_limits<long long>::max())); o.seeded = true; }
+        else if (a == "--room") o.room = need_name(a, need(i, a));
+        else if (a == "--steps") o.steps = long(parse_whole(a, need(i, a), 0, kMaxSteps));
+        else if (a == "--until-room") o.until_room = need_name(a, need(i, a));
+        else if (a == "--save-dir") o.save_dir = need_name(a, need(i, a));
+        else if (a == "--input") o.input_file = need_name(a, need(i, a));
+        else if (a == "--trace") { o.trace_file = need(i, a); check_output(a, o.trace_file); }
+        else if (a == "--trace-every") o.trace_every = int(parse_whole(a, need(i, a), 1, std::numeric_limits<int>::max()));
+        else if (a == "--sprite-sheet") { o.sprite_sheet = need(i, a); check_output(a, o.sprite_sheet); }
+        else if (a == "--assets") o.assets = need_name(a, need(i, a));
         else if (a == "--display") {
             std::string v = need(i, a);
-            int w = 0, h = 0;
-            char x = 0;
-            std::istringstream in(v);
-            if (!(in >> w >> x >> h) || x != 'x' || w < 64 || h < 64 || w > 8192 || h > 8192) bad("--display needs WxH, not '" + v + "'");
-            o.display_w = w;
-            o.display_h = h;
+            if (!parse_display(v, o.display_w, o.display_h)) bad("--display needs WxH, each from 64 to 8192, not '" + v + "'");
         } else if (a == "--screenshot") {
             std::string v = need(i, a);
             size_t c = v.find(':');
             if (c == std::string::npos || c + 1 >= v.size()) bad("--screenshot needs STEP:FILE.png, not '" + v + "'");
-            o.screenshots.push_back({parse_long(a, v.substr(0, c), 0), v.substr(c + 1)});
+            std::string file = v.substr(c + 1);
+            check_output(a, file);
+            o.screenshots.push_back({long(parse_whole(a + " STEP", v.substr(0, c), 0, kMaxSteps)), file});
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
@@ -111,45 +251,8 @@ Options parse(int argc, char** argv) {
             bad("unknown option '" + a + "' (see --help)");
         }
     }
+    if (!o.input_file.empty()) o.script = read_script(o.input_file);
     return o;
-}
-
-std::vector<ScriptEvent> read_script(const std::string& path) {
-    std::ifstream f(path);
-    if (!f) bad("cannot read input script " + path);
-    std::vector<ScriptEvent> out;
-    std::string line;
-    int lineno = 0;
-    while (std::getline(f, line)) {
-        ++lineno;
-        std::istringstream in(line);
-        std::string step_s, verb;
-        if (!(in >> step_s) || step_s[0] == '#') continue;
-        auto where = [&] { return path + ":" + std::to_string(lineno) + ": "; };
-        char* end = nullptr;
-        long step = std::strtol(step_s.c_str(), &end, 10);
-        if (*end != '\0' || step < 0) bad(where() + "a line starts with a step number, not '" + step_s + "'");
-        if (!(in >> verb)) bad(where() + "missing event after the step number");
-        ScriptEvent ev{step, ScriptEvent::Press};
-        if (verb == "press" || verb == "release") {
-            std::string k;
-            if (!(in >> k) || !eng::key_from_name(k, ev.key)) bad(where() + "unknown key '" + k + "' (left, right, up, down, backspace, confirm, cancel)");
-            ev.kind = verb == "press" ? ScriptEvent::Press : ScriptEvent::Release;
-        } else if (verb == "tilt") {
-            if (!(in >> ev.a) || !std::isfinite(ev.a)) bad(where() + "tilt needs a number");
-            ev.kind = ScriptEvent::Tilt;
-        } else if (verb == "touch-down" || verb == "touch-move" || verb == "touch-up") {
-            if (!(in >> ev.a >> ev.b) || !std::isfinite(ev.a) || !std::isfinite(ev.b)) bad(where() + verb + " needs X Y");
-            ev.kind = verb == "touch-down" ? ScriptEvent::TouchDown : verb == "touch-move" ? ScriptEvent::TouchMove : ScriptEvent::TouchUp;
-        } else {
-            bad(where() + "unknown event '" + verb + "'");
-        }
-        std::string extra;
-        if (in >> extra) bad(where() + "unexpected '" + extra + "'");
-        out.push_back(ev);
-    }
-    std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.step < b.step; });
-    return out;
 }
 
 void inject(eng::Engine& e, const ScriptEvent& ev) {
@@ -166,16 +269,21 @@ void inject(eng::Engine& e, const ScriptEvent& ev) {
 }
 
 int run_headless(eng::Engine& e, const Options& o, const std::string& start_room) {
-    std::vector<ScriptEvent> script;
-    if (!o.input_file.empty()) script = read_script(o.input_file);
+    const std::vector<ScriptEvent>& script = o.script;
     std::ofstream trace;
     if (!o.trace_file.empty()) {
         trace.open(o.trace_file);
         if (!trace) bad("cannot write trace file " + o.trace_file);
     }
+    auto check_trace = [&] {
+        if (trace && trace.flush()) return;
+        bad("cannot write trace file " + o.trace_file + " (the write failed)");
+    };
     std::unique_ptr<eng::sdl::Offscreen> shot;
     if (!o.screenshots.empty()) {
         std::string err;
+        if (!eng::sdl::check_fonts(game_fonts(), err))
+            std::fprintf(stderr, "grimbeak: screenshots are drawn without text: %s\n", err.c_str());
         shot = eng::sdl::Offscreen::make(o.display_w, o.display_h, game_fonts(), err);
         if (!shot) {
             std::fprintf(stderr, "grimbeak: cannot render screenshots: %s\n", err.c_str());
@@ -202,10 +310,10 @@ int run_headless(eng::Engine& e, const Options& o, const std::string& start_room
             for (const auto& [st, file] : o.screenshots)
                 if (st == s) {
                     std::string err;
-                    if (!shot->save_png(file, err)) std::fprintf(stderr, "grimbeak: screenshot %s: %s\n", file.c_str(), err.c_str());
+                    if (!shot->save_png(file, err)) bad("cannot write screenshot " + file + ": " + err);
                 }
         }
-        if (trace && s % o.trace_every == 0) {
+        if (!o.trace_file.empty() && s % o.trace_every == 0) {
             // the sounds started since the last traced step: the headless run's audio trace
             std::vector<std::string> sounds;
             if (const auto* silent = dynamic_cast<const eng::SilentAudio*>(&e.audio())) {
@@ -213,9 +321,11 @@ int run_headless(eng::Engine& e, const Options& o, const std::string& start_room
                 traced_sounds = silent->started.size();
             }
             write_trace_line(trace, e, s, room_before, sounds);
+            if (!trace) check_trace();
         }
         if (!o.until_room.empty() && e.room_name() == o.until_room) { ++s; break; }
     }
+    if (!o.trace_file.empty()) check_trace();
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const Globals& g = e.user_as<Globals>();
     std::printf("steps=%ld room=%s player_score=%g cpu_score=%g steps_per_second=%.0f seed=%llu\n", s,
@@ -268,6 +378,13 @@ int run_main(int argc, char** argv) {
     std::string start = o.room.empty() ? first_room() : o.room;
     if (!e.find_room(start)) bad("unknown room '" + start + "'");
     if (!o.until_room.empty() && !e.find_room(o.until_room)) bad("unknown room '" + o.until_room + "'");
+    // a run that starts in a room of its own reads the save as the start-up room does, so that a
+    // win compares with the stored score and the orb is given only the first time
+    if (start != first_room()) {
+        prepare_save(g);
+        load_cutscene(g);
+        load_scores(g);
+    }
     if (o.headless) return run_headless(e, o, start);
 
     if (!eng::sdl::check_fonts(game_fonts(), err)) {
@@ -315,8 +432,7 @@ int run_main(int argc, char** argv) {
     w.start = [&] { e.start(start); };
     w.room_art = [&e](const std::string& room) { return room_art(e, room); };
     // in a window too, an input script and the autoplayer play along with the real input
-    std::vector<ScriptEvent> script;
-    if (!o.input_file.empty()) script = read_script(o.input_file);
+    const std::vector<ScriptEvent>& script = o.script;  // read with the options
     AutoPlayer autoplayer;
     size_t next_event = 0;
     long step = 0;
