@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,7 +133,14 @@ std::string IniFile::format() const {
     std::string out;
     for (const auto& s : sections_) {
         out += "[" + s.name + "]\n";
-        for (const auto& e : s.entries) out += e.key + "=" + e.value + "\n";
+        for (const auto& e : s.entries) {
+            // a value that would not read back as itself (spaces at an end, or quotes around it)
+            // is written in quotes, which the reader takes off again
+            const std::string& v = e.value;
+            const bool quote = !v.empty() && (v.front() == ' ' || v.front() == '\t' || v.back() == ' ' || v.back() == '\t' ||
+                                              (v.size() >= 2 && v.front() == '"' && v.back() == '"'));
+            out += e.key + "=" + (quote ? "\"" + v + "\"" : v) + "\n";
+        }
     }
     return out;
 }
@@ -175,7 +183,34 @@ bool read_whole_file(const std::string& path, size_t max_bytes, std::string& out
     return true;
 }
 
+namespace {
+// transactions of this process that hold the folder lock: one process never waits for itself
+std::atomic<int> locks_held{0};
+}  // namespace
+
+IniFile::~IniFile() { unlock(); }
+
+void IniFile::unlock() {
+    if (lock_fd_ < 0) return;
+    ::flock(lock_fd_, LOCK_UN);
+    ::close(lock_fd_);
+    lock_fd_ = -1;
+    --locks_held;
+}
+
 bool IniFile::open(const std::string& path) {
+    unlock();
+    if (locks_held.load() == 0) lock_fd_ = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int tries = 0; lock_fd_ >= 0 && ::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0; ++tries) {
+        if (errno != EWOULDBLOCK && errno != EINTR) tries = 1000;
+        if (tries >= 400) {  // two seconds: a stuck holder must not stop the game
+            ::close(lock_fd_);
+            lock_fd_ = -1;
+            break;
+        }
+        ::usleep(5000);
+    }
+    if (lock_fd_ >= 0) ++locks_held;
     path_ = path;
     open_ = true;
     dirty_ = false;
@@ -248,6 +283,7 @@ bool IniFile::close() {
     }
     open_ = false;
     dirty_ = false;
+    unlock();
     return ok;
 }
 

@@ -15,7 +15,15 @@ namespace eng {
 
 class IniFile {
 public:
+    IniFile() = default;
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
+    ~IniFile();
     // Reads the file if it exists. Never throws; a missing or unreadable file is empty.
+    // From open to close the transaction holds a lock on the file's folder, so that two copies
+    // of the game never lose each other's writes (a lock that stays taken for two seconds is
+    // given up on, and the transaction goes ahead without it; a transaction opened while another
+    // of the same process is open takes no lock of its own).
     bool open(const std::string& path);
     // Writes back if anything was written since open. Returns false (and logs once) on failure;
     // the file on disk is then untouched.
@@ -42,6 +50,8 @@ private:
     std::vector<Section> sections_;
     std::string path_;
     bool open_ = false, dirty_ = false, readable_ = true;
+    int lock_fd_ = -1;
+    void unlock();
 };
 
 std::string format_real(double v);

@@ -36,18 +36,12 @@
 #include "game/autoplay.h"
 #include "game/game.h"
 #include "game/room_art.h"
+#include "game/script.h"
 #include "game/trace.h"
 
 namespace grimbeak {
 
 namespace {
-
-struct ScriptEvent {
-    long step;
-    enum Kind { Press, Release, Tilt, TouchDown, TouchMove, TouchUp } kind;
-    eng::Key key = eng::Key::Up;
-    double a = 0, b = 0;
-};
 
 struct Options {
     bool headless = false, autoplay = false, log = false, fullscreen = false, seeded = false;
@@ -59,8 +53,6 @@ struct Options {
     std::vector<std::pair<long, std::string>> screenshots;
     std::vector<ScriptEvent> script;  // read while parsing, so a bad one is refused at once
 };
-
-
 
 const char* kUsage =
     "usage: grimbeak [--headless] [--seed N] [--room NAME] [--steps N] [--until-room NAME]\n"
@@ -90,9 +82,7 @@ long long parse_whole(const std::string& opt, const std::string& v, long long mi
     return n;
 }
 
-// The largest step count any option takes: a run of this many steps would last years, and one
-// more still fits every counter.
-constexpr long long kMaxSteps = 1000000000000LL;
+constexpr long long kMaxSteps = kMaxScriptStep;
 
 // A value that names a file, a folder or a room cannot be empty.
 std::string need_name(const std::string& opt, const std::string& v) {
@@ -125,90 +115,10 @@ bool parse_display(const std::string& v, int& w, int& h) {
     return num(v.substr(0, x), w) && num(v.substr(x + 1), h);
 }
 
-// A script is a few kilobytes; this bounds what a wrong file (a device, a huge log) costs.
-constexpr size_t kMaxScriptBytes = size_t(16) << 20;
-// Touches are room pixels; anything this far out is a typing slip.
-constexpr double kMaxTouch = 100000;
-
-// The text of a script: a plain file or a pipe, read up to the bound.
-std::string read_script_text(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) bad("cannot read input script " + path + ": " + std::strerror(errno));
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        bad("cannot read input script " + path + ": it is a folder");
-    }
-    std::string text;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int keep = errno;
-            ::close(fd);
-            bad("cannot read input script " + path + ": " + std::strerror(keep));
-        }
-        if (n == 0) break;
-        text.append(buf, size_t(n));
-        if (text.size() > kMaxScriptBytes) {
-            ::close(fd);
-            bad("input script " + path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
-        }
-    }
-    ::close(fd);
-    return text;
-}
-
-// A number in a script: decimal, finite, within [lo, hi].
-bool script_number(std::istringstream& in, double lo, double hi, double& out) {
-    std::string t;
-    if (!(in >> t)) return false;
-    double v = 0;
-    if (!eng::parse_decimal(t, v) || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
-
 std::vector<ScriptEvent> read_script(const std::string& path) {
-    std::istringstream f(read_script_text(path));
     std::vector<ScriptEvent> out;
-    std::string line;
-    int lineno = 0;
-    while (std::getline(f, line)) {
-        ++lineno;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::istringstream in(line);
-        std::string step_s, verb;
-        if (!(in >> step_s) || step_s[0] == '#') continue;
-        auto where = [&] { return path + ":" + std::to_string(lineno) + ": "; };
-        bool digits = step_s.size() <= 13;
-        for (char c : step_s) digits = digits && c >= '0' && c <= '9';
-        if (!digits) bad(where() + "a line starts with a step number from 0 to " + std::to_string(kMaxSteps) + ", not '" + step_s + "'");
-        long long step_n = std::stoll(step_s);
-        if (step_n > kMaxSteps) bad(where() + "a line starts with a step number from 0 to " + std::to_string(kMaxSteps) + ", not '" + step_s + "'");
-        long step = long(step_n);
-        if (!(in >> verb)) bad(where() + "missing event after the step number");
-        ScriptEvent ev{step, ScriptEvent::Press};
-        if (verb == "press" || verb == "release") {
-            std::string k;
-            if (!(in >> k) || !eng::key_from_name(k, ev.key)) bad(where() + "unknown key '" + k + "' (left, right, up, down, backspace, confirm, cancel)");
-            ev.kind = verb == "press" ? ScriptEvent::Press : ScriptEvent::Release;
-        } else if (verb == "tilt") {
-            if (!script_number(in, -1, 1, ev.a)) bad(where() + "tilt needs a number from -1 to 1");
-            ev.kind = ScriptEvent::Tilt;
-        } else if (verb == "touch-down" || verb == "touch-move" || verb == "touch-up") {
-            if (!script_number(in, -kMaxTouch, kMaxTouch, ev.a) || !script_number(in, -kMaxTouch, kMaxTouch, ev.b))
-                bad(where() + verb + " needs X Y (room pixels)");
-            ev.kind = verb == "touch-down" ? ScriptEvent::TouchDown : verb == "touch-move" ? ScriptEvent::TouchMove : ScriptEvent::TouchUp;
-        } else {
-            bad(where() + "unknown event '" + verb + "'");
-        }
-        std::string extra;
-        if (in >> extra) bad(where() + "unexpected '" + extra + "'");
-        out.push_back(ev);
-    }
-    std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.step < b.step; });
+    std::string err;
+    if (!read_script_file(path, out, err)) bad(err);
     return out;
 }
 
@@ -310,7 +220,7 @@ int run_headless(eng::Engine& e, const Options& o, const std::string& start_room
             for (const auto& [st, file] : o.screenshots)
                 if (st == s) {
                     std::string err;
-                    if (!shot->save_png(file, err)) bad("cannot write screenshot " + file + ": " + err);
+                    if (!shot->save_png(file, err)) bad("screenshot: " + err);
                 }
         }
         if (!o.trace_file.empty() && s % o.trace_every == 0) {

@@ -68,16 +68,14 @@ void prepare_save(const Globals& g) {
     std::string missing;
     for (const FirstValue& k : first_values())
         if (!f.key_exists(kSaveSection, k.key)) missing += std::string(k.key) + "=" + eng::format_real(k.value) + "\n";
-    const bool readable = f.readable();
-    f.close();
-    if (missing.empty() || !readable) return;
+    // the transaction stays open (and the folder locked) until the completed file is in place
+    if (missing.empty() || !f.readable()) return;
     // the file as it is, byte for byte, then the missing keys in a section of their own (the
     // reader joins sections of one name), in the file's own line ends
     std::string text;
     if (!eng::read_whole_file(path, size_t(64) << 20, text)) return;
     const bool crlf = text.find("\r\n") != std::string::npos;
     std::string add = "[" + std::string(kSaveSection) + "]\n" + missing;
-    if (!text.empty() && text.back() != '\n') add = "\n" + add;
     if (crlf) {
         std::string c;
         for (char ch : add) {
@@ -86,11 +84,15 @@ void prepare_save(const Globals& g) {
         }
         add = c;
     }
+    // end the file's last line first, so that it reads as it did
+    if (!text.empty() && text.back() == '\r') add = "\n" + add;
+    else if (!text.empty() && text.back() != '\n') add = (crlf ? "\r\n" : "\n") + add;
     std::string err;
     if (!eng::write_file_atomic(path, text + add, &err)) {
         eng::debug_log("Could not complete " + path + ": " + err);
         warn_unsaved(path);
     }
+    f.close();
 }
 
 void load_scores(Globals& g) {

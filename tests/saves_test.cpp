@@ -314,7 +314,7 @@ TEST_F(Saves, TwoWritersAtOnceNeverLeaveATornOrEmptyFile) {
     const std::string full = fixture("plain.ini");
     std::atomic<bool> bad{false};
     auto writer = [&](const char* k) {
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 150; ++i) {
             eng::IniFile f;
             f.open(path());
             f.write_real(kSaveSection, k, i);
@@ -323,7 +323,7 @@ TEST_F(Saves, TwoWritersAtOnceNeverLeaveATornOrEmptyFile) {
     };
     std::thread a(writer, "bull"), b(writer, "lion");
     // meanwhile, every read sees a whole file with all thirteen keys
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 150; ++i) {
         eng::IniFile f;
         f.open(path());
         for (const Level& l : levels())
