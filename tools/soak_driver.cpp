@@ -82,11 +82,17 @@ struct Run {
         e.seed(seed, true);
         e.set_display(1200, 640);
     }
+    // A finger: down at a random place; up at another, reached by a move first as a real finger
+    // is (a lift far from the last move is no gesture a screen reports).
     void touch(eng::Random& r, bool down) {
         double dx, dy;
         e.room_to_display(r.range(0, e.room_width()), r.range(0, e.room_height()), dx, dy);
-        if (down) e.input().raw_touch_down(dx, dy);
-        else e.input().raw_touch_up(dx, dy);
+        if (down) {
+            e.input().raw_touch_down(dx, dy);
+        } else {
+            e.input().raw_touch_move(dx, dy);
+            e.input().raw_touch_up(dx, dy);
+        }
     }
 };
 
@@ -149,15 +155,24 @@ StartSave make_start_save(eng::Random& r, const Level& lv) {
     return {text, high};
 }
 
-// Random extra input beside the built-in player: presses, releases, touches, tilts. Never a held
-// back key or a held touch, which would quit the match.
+// Random extra input beside the built-in player: presses, releases, touches, tilts. Never a back
+// key or a touch held long enough to quit the match.
 struct Noise {
     int touch_left = 0, back_left = 0;
     void step(Run& run, eng::Random& r) {
         auto& in = run.e.input();
-        if (touch_left > 0 && --touch_left == 0) run.touch(r, false);
-        if (back_left > 0 && --back_left == 0) in.raw_key(eng::Key::Backspace, false);
-        if (!(r.uniform() < 0.05)) return;
+        // the last seconds: a back key or a finger on the quit control held as the room ends
+        // quits to the level select by design, so the noise lets go before time runs out
+        const bool ending = run.g.time <= 2;
+        if (touch_left > 0 && (--touch_left == 0 || ending)) {
+            touch_left = 0;
+            run.touch(r, false);
+        }
+        if (back_left > 0 && (--back_left == 0 || ending)) {
+            back_left = 0;
+            in.raw_key(eng::Key::Backspace, false);
+        }
+        if (!(r.uniform() < 0.05) || ending) return;
         switch (r.int_range(0, 5)) {
             case 0: in.raw_key(eng::Key(r.int_range(0, 3)), true); break;
             case 1: in.raw_key(eng::Key(r.int_range(0, 3)), false); break;
