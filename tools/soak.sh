@@ -8,7 +8,10 @@
 #
 # short (CI) takes a few minutes; long is 10,000 matches and 1,000 kills. Set SOAK_JOBS (default:
 # the number of cores), SOAK_BUILD (the sanitized build folder, default build-asan, configured and
-# built here if needed) and SOAK_OUT (where logs go, default a fresh folder under /tmp).
+# built here if needed) and SOAK_OUT (where logs go, default a fresh folder under /tmp). The long
+# run goes faster on an optimized sanitized build: cmake -S . -B build-soak -G Ninja
+# -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIMBEAK_SANITIZE=ON -DGRIMBEAK_BENCH=OFF -DGRIMBEAK_WERROR=OFF
+# (GCC 12 warns falsely inside std::regex at -O2 with the sanitizers), then SOAK_BUILD=build-soak.
 # It ends with the counts and exits non-zero if any case crashed, reported, hung or failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +28,10 @@ case "$SIZE" in
     fi
     MATCHES=$SIZE GAMES=$(( (SIZE + 9) / 10 )) GAME_STEPS=20000 KILLS=$(( (SIZE + 9) / 10 )) FUZZ=$(( SIZE * 200 )) CHUNK=10 ;;
 esac
+# a run can be split: SOAK_FIRST is the first match seed; SOAK_MATCHES, SOAK_GAMES and SOAK_KILLS
+# and SOAK_FUZZ override the counts of the size
+FIRST=${SOAK_FIRST:-1}
+MATCHES=${SOAK_MATCHES:-$MATCHES} GAMES=${SOAK_GAMES:-$GAMES} KILLS=${SOAK_KILLS:-$KILLS} FUZZ=${SOAK_FUZZ:-$FUZZ}
 JOBS=${SOAK_JOBS:-$(nproc)}
 BUILD=${SOAK_BUILD:-build-asan}
 OUT=${SOAK_OUT:-$(mktemp -d /tmp/grimbeak_soak.XXXXXX)}
@@ -58,8 +65,8 @@ export OUT
 echo "soak: $SIZE: $MATCHES matches, $GAMES games of $GAME_STEPS steps, $KILLS kills, $FUZZ fuzz inputs each, $JOBS jobs, logs in $OUT"
 T0=$(date +%s)
 {
-  for ((s = 1; s <= MATCHES; s += CHUNK)); do
-    n=$(( MATCHES - s + 1 < CHUNK ? MATCHES - s + 1 : CHUNK ))
+  for ((s = FIRST; s < FIRST + MATCHES; s += CHUNK)); do
+    n=$(( FIRST + MATCHES - s < CHUNK ? FIRST + MATCHES - s : CHUNK ))
     echo "matches_$s 1800 $DRIVER matches $s $n $OUT/work"
   done
   for ((s = 1; s <= GAMES; s += 5)); do
