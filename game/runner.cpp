@@ -2,12 +2,9 @@
 // without a window or sound, with scripted input, traces and screenshots.
 #include "game/runner.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
