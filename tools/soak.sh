@@ -36,6 +36,8 @@ JOBS=${SOAK_JOBS:-$(nproc)}
 BUILD=${SOAK_BUILD:-build-asan}
 OUT=${SOAK_OUT:-$(mktemp -d /tmp/grimbeak_soak.XXXXXX)}
 mkdir -p "$OUT"
+MOUNTED=()  # the read-only and the full folder, when they could be mounted: never left behind
+trap 'for m in "${MOUNTED[@]}"; do umount "$m" 2>/dev/null; done' EXIT
 
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$ROOT/tools/lsan.supp:print_suppressions=0
@@ -181,7 +183,6 @@ env_case no_assets 1 1 -- "$GAME" --headless --steps 5 --assets /nonexistent --s
 # save folders: missing, a file, read-only, full; each plays the whole match without saving
 env_case save_missing 0 1 -- "$GAME" "${MATCH[@]}" --save-dir "$W/missing/deeper"
 env_case save_is_a_file 0 1 -- "$GAME" "${MATCH[@]}" --save-dir "$W/file"
-MOUNTED=()
 cp tests/saves/plain.ini "$W/ro/Grimbeak.ini"
 if mount --bind "$W/ro" "$W/ro" 2>/dev/null && mount -o remount,ro,bind "$W/ro" 2>/dev/null; then
   MOUNTED+=("$W/ro")
@@ -203,6 +204,7 @@ else
   env_case save_disk_full 0 1 -- bash -c 'trap "" XFSZ; ulimit -f 0; exec "$@"' _ "$GAME" "${MATCH[@]}" --save-dir "$W/full"
 fi
 for m in "${MOUNTED[@]}"; do umount "$m" 2>/dev/null; done
+MOUNTED=()
 # a read-only folder and a full disk leave the save that was there as it was
 for d in ro full; do
   if [ -f "$W/$d.kept" ] && ! cmp -s "$ROOT/tests/saves/plain.ini" "$W/$d.kept"; then
