@@ -304,7 +304,7 @@ int games(uint64_t first, long count, long steps, const std::string& work) {
                     touch_left = r.int_range(1, 12);
                 }
                 if (key_left == 0 && (r.uniform() < 0.02)) {
-                    held = eng::Key(r.int_range(0, 4));
+                    held = eng::Key(r.int_range(0, int(eng::Key::Count) - 1));  // the menu keys too
                     in.raw_key(held, true);
                     key_left = held == eng::Key::Backspace ? r.int_range(1, 90) : r.int_range(1, 40);
                 }
