@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -87,11 +86,12 @@ bool parse_decimal(const std::string& text, double& out) {
         if (exp == 0) return false;
     }
     if (i != n) return false;
-    const char* first = text.data();
-    if (*first == '+') ++first;  // from_chars takes no plus sign
-    double v = 0;
-    auto [end, ec] = std::from_chars(first, text.data() + n, v, std::chars_format::general);
-    if (ec != std::errc() || end != text.data() + n || !std::isfinite(v)) return false;
+    // the grammar is checked above, so strtod reads exactly it (the game never sets a locale,
+    // and the browser build's library has no floating-point from_chars)
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno == ERANGE || end != text.c_str() + n || !std::isfinite(v)) return false;
     out = v;
     return true;
 }
