@@ -2,6 +2,8 @@
 // sends them) and by mouse clicks only, from the start-up through a match and back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -24,7 +26,8 @@ using eng::Key;
 namespace {
 
 std::string fresh_dir(const std::string& name) {
-    std::string dir = ::testing::TempDir() + "/grimbeak_keys_" + name;
+    // one folder per process: test runs of two builds at once must not share a save file
+    std::string dir = ::testing::TempDir() + "/grimbeak_keys_" + name + "_" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
