@@ -43,6 +43,7 @@ file(GLOB_RECURSE _grimbeak_art CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/sp
 set(_grimbeak_shot_env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
 set(_shots "${GRIMBEAK_PKG_DIR}/screenshots")
 add_custom_command(OUTPUT "${_shots}/match.png" "${_shots}/scales.png"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${_shots}/save"
   COMMAND ${CMAKE_COMMAND} -E env ${_grimbeak_shot_env} $<TARGET_FILE:grimbeak> --headless --seed 3 --room rmEagle
           --autoplay --steps 2251 --save-dir "${_shots}/save"
           --screenshot 800:${_shots}/match.png --screenshot 2250:${_shots}/scales.png
@@ -50,6 +51,7 @@ add_custom_command(OUTPUT "${_shots}/match.png" "${_shots}/scales.png"
   DEPENDS grimbeak ${_grimbeak_art}
   COMMENT "Taking the screenshots of a match" VERBATIM)
 add_custom_command(OUTPUT "${_shots}/levels.png"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${_shots}/save-levels"
   COMMAND ${CMAKE_COMMAND} -E env ${_grimbeak_shot_env} $<TARGET_FILE:grimbeak> --headless --seed 3
           --room rmLevelSelect --steps 61 --save-dir "${_shots}/save-levels" --screenshot 60:${_shots}/levels.png
   COMMAND ${CMAKE_COMMAND} -E rm -rf "${_shots}/save-levels"
