@@ -145,20 +145,22 @@ std::string IniFile::format() const {
     return out;
 }
 
-bool read_whole_file(const std::string& path, size_t max_bytes, std::string& out, std::string* error) {
+bool read_whole_file(const std::string& path, size_t max_bytes, std::string& out, std::string* error,
+                     bool plain_only) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
     };
-    // non-blocking, so that a pipe or device in the file's place cannot hang the open
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // non-blocking when only plain files will do, so that a pipe or device in the file's place
+    // cannot hang the open
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (plain_only ? O_NONBLOCK : 0));
     if (fd < 0) return fail(std::strerror(errno));
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (plain_only && !S_ISREG(st.st_mode))) {
         ::close(fd);
         return fail(S_ISDIR(st.st_mode) ? "is a folder" : "is not a plain file");
     }
-    if (uint64_t(st.st_size) > max_bytes) {
+    if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > max_bytes) {
         ::close(fd);
         return fail("is larger than " + std::to_string(max_bytes) + " bytes");
     }

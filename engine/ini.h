@@ -64,8 +64,10 @@ bool write_file_atomic(const std::string& path, const std::string& data, std::st
 // processes that no longer run, and any older than `max_age_seconds`. Returns how many went.
 int remove_stale_temporaries(const std::string& path, double max_age_seconds = 60);
 // Reads a whole plain file of at most `max_bytes`. False with a reason otherwise (missing,
-// a folder or device, too large, a read error).
-bool read_whole_file(const std::string& path, size_t max_bytes, std::string& out, std::string* error = nullptr);
+// a folder or device, too large, a read error). With `plain_only` false a pipe or device is read
+// too, up to the same bound.
+bool read_whole_file(const std::string& path, size_t max_bytes, std::string& out, std::string* error = nullptr,
+                     bool plain_only = true);
 // True when a temporary of ours for `path` is named `name` (a file in the same folder).
 bool is_temporary_name(const std::string& path, const std::string& name);
 

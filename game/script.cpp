@@ -1,12 +1,6 @@
 #include "game/script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <sstream>
 
 #include "engine/ini.h"
@@ -73,35 +67,12 @@ bool parse_script(const std::string& text, const std::string& name, std::vector<
 }
 
 bool read_script_file(const std::string& path, std::vector<ScriptEvent>& out, std::string& error) {
-    auto fail = [&](const std::string& why) {
-        error = why;
+    // a pipe or device may hold a script too, read up to the same bound as a file
+    std::string text, why;
+    if (!eng::read_whole_file(path, kMaxScriptBytes, text, &why, false)) {
+        error = "cannot read input script " + path + ": " + why;
         return false;
-    };
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail("cannot read input script " + path + ": " + std::strerror(errno));
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return fail("cannot read input script " + path + ": it is a folder");
     }
-    std::string text;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int keep = errno;
-            ::close(fd);
-            return fail("cannot read input script " + path + ": " + std::strerror(keep));
-        }
-        if (n == 0) break;
-        text.append(buf, size_t(n));
-        if (text.size() > kMaxScriptBytes) {
-            ::close(fd);
-            return fail("input script " + path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
-        }
-    }
-    ::close(fd);
     return parse_script(text, path, out, error);
 }
 
