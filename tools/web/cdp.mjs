@@ -25,9 +25,18 @@ export async function launch() {
   return {
     port,
     async close() {
+      const exited = () => proc.exitCode !== null || proc.signalCode !== null;
+      const waitExit = (ms) => new Promise((r) => { if (exited()) r(); else { proc.once('exit', r); setTimeout(r, ms); } });
       proc.kill('SIGTERM');
-      await new Promise((r) => { if (proc.exitCode !== null) r(); else { proc.once('exit', r); setTimeout(r, 3000); } });
-      rmSync(profile, { recursive: true, force: true });
+      await waitExit(3000);
+      if (!exited()) { proc.kill('SIGKILL'); await waitExit(2000); }
+      // the browser's helper processes may still be writing into the profile for a moment after
+      // the main one has gone: retry, and never fail a run over a temporary folder left behind
+      try {
+        rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+      } catch (e) {
+        console.log(`note: could not remove the browser profile ${profile}: ${e.code ?? e.message}`);
+      }
     },
     async newPage() {
       const res = await fetch(`http://127.0.0.1:${port}/json/new?about:blank`, { method: 'PUT' });
