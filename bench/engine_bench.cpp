@@ -6,6 +6,7 @@
 #include "game/autoplay.h"
 #include "game/game.h"
 #include "items/food.h"
+#include "bench/bench_match.h"
 
 namespace {
 
@@ -68,58 +69,15 @@ void BM_Step200Against200(benchmark::State& st) {
 }
 BENCHMARK(BM_Step200Against200)->Unit(benchmark::kMillisecond);
 
+// A whole eagle match with the autoplayer, seed after seed (every level: BM_WholeMatch).
 void BM_WholeEagleMatch(benchmark::State& st) {
-    std::string err;
-    grimbeak::load_assets(grimbeak::default_asset_dir(), err);
-    eng::sdl::install_svg_mask_loader();
-    grimbeak::register_kinds();
+    bench::load_game();
     long steps = 0;
     uint64_t seed = 1;
-    for (auto _ : st) {
-        grimbeak::Globals g;
-        eng::Engine e;
-        grimbeak::setup_engine(e, g);
-        e.set_display(1200, 640);
-        e.seed(seed++, true);
-        grimbeak::AutoPlayer ap;
-        e.start("rmEagle");
-        while (e.room_name() != "rmScales") {
-            ap.drive(e);
-            e.step();
-            ++steps;
-        }
-    }
+    for (auto _ : st) steps += bench::play_match("rmEagle", seed++).steps;
     st.counters["steps_per_second"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WholeEagleMatch)->Unit(benchmark::kMillisecond);
-
-// The autoplayer against the eagle over 100 seeded matches: the win rate as a counter.
-void BM_AutoplayWinRate(benchmark::State& st) {
-    std::string err;
-    grimbeak::load_assets(grimbeak::default_asset_dir(), err);
-    eng::sdl::install_svg_mask_loader();
-    grimbeak::register_kinds();
-    int wins = 0, played = 0;
-    for (auto _ : st) {
-        for (uint64_t seed = 1; seed <= 100; ++seed) {
-            grimbeak::Globals g;
-            eng::Engine e;
-            grimbeak::setup_engine(e, g);
-            e.set_display(1200, 640);
-            e.seed(seed, true);
-            grimbeak::AutoPlayer ap;
-            e.start("rmEagle");
-            while (e.room_name() != "rmScales") {
-                ap.drive(e);
-                e.step();
-            }
-            ++played;
-            if (g.player_score > g.cpu_score) ++wins;
-        }
-    }
-    st.counters["win_rate"] = double(wins) / double(played);
-}
-BENCHMARK(BM_AutoplayWinRate)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -19,20 +19,13 @@
 #include "game/autoplay.h"
 #include "game/game.h"
 #include "game/room_art.h"
+#include "bench/bench_match.h"
 
 extern char** environ;
 
 namespace {
 
-void load_game() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    std::string err;
-    grimbeak::load_assets(grimbeak::default_asset_dir(), err);
-    eng::sdl::install_svg_mask_loader();
-    grimbeak::register_kinds();
-}
+using bench::load_game;
 
 // A whole match of level N (1..10) with the autoplayer, seed after seed. The art's masks are
 // built in the first match and kept, as in a run of the game.
@@ -42,20 +35,7 @@ void BM_WholeMatch(benchmark::State& st) {
     st.SetLabel(l.room);
     long steps = 0;
     uint64_t seed = 1;
-    for (auto _ : st) {
-        grimbeak::Globals g;
-        eng::Engine e;
-        grimbeak::setup_engine(e, g);
-        e.set_display(1200, 640);
-        e.seed(seed++, true);
-        grimbeak::AutoPlayer ap;
-        e.start(l.room);
-        while (e.room_name() != "rmScales") {
-            ap.drive(e);
-            e.step();
-            ++steps;
-        }
-    }
+    for (auto _ : st) steps += bench::play_match(l.room, seed++).steps;
     st.counters["steps_per_second"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WholeMatch)->DenseRange(1, 10)->Unit(benchmark::kMillisecond);

@@ -8,32 +8,20 @@
 #include "engine/sdl/frontend.h"
 #include "game/autoplay.h"
 #include "game/game.h"
+#include "bench/bench_match.h"
 
 namespace {
 
 constexpr uint64_t kSeeds = 100;
 
 void BM_AutoplayWinRateByLevel(benchmark::State& st) {
-    std::string err;
-    grimbeak::load_assets(grimbeak::default_asset_dir(), err);
-    eng::sdl::install_svg_mask_loader();
-    grimbeak::register_kinds();
+    bench::load_game();
     const grimbeak::Level& level = grimbeak::level(int(st.range(0)));
     int wins = 0, ties = 0, played = 0;
     double margin = 0;
     for (auto _ : st) {
         for (uint64_t seed = 1; seed <= kSeeds; ++seed) {
-            grimbeak::Globals g;
-            eng::Engine e;
-            grimbeak::setup_engine(e, g);
-            e.set_display(1200, 640);
-            e.seed(seed, true);
-            grimbeak::AutoPlayer ap;
-            e.start(level.room);
-            while (e.room_name() != "rmScales") {
-                ap.drive(e);
-                e.step();
-            }
+            const bench::MatchResult g = bench::play_match(level.room, seed);
             ++played;
             if (g.player_score > g.cpu_score) ++wins;
             if (g.player_score == g.cpu_score) ++ties;
