@@ -128,6 +128,7 @@ void IniFile::parse(const std::string& raw) {
     size_t cur = kNone;
     // a byte-order mark that an editor put in front reads as nothing
     size_t pos = raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    d->blank = raw.find_first_not_of(" \t\r\n", pos) == std::string::npos;
     // one pass over the text; every section and key is found through a hash table, so a file
     // of any length reads in time in proportion to it
     while (pos < raw.size()) {
@@ -240,6 +241,10 @@ std::map<std::string, std::vector<IniFile::Op>> pending;
 std::atomic<int> pending_files{0};
 
 // The file read last, by what stat says of it: a huge file is read once, not at every access.
+// Only big files are kept: a file system's clock may tick coarsely and reuse a freed inode, so
+// two small writes in quick succession can look alike to stat, and a small file is read in no
+// time anyway.
+constexpr off_t kKeepFrom = off_t(1) << 20;
 struct Seen {
     std::string target;
     dev_t dev = 0;
@@ -272,7 +277,7 @@ bool same_file(const Seen& a, const Seen& b) {
 void remember(const std::string& target, const std::shared_ptr<const IniFile::Data>& data) {
     struct stat st{};
     std::lock_guard<std::mutex> hold(seen_mutex);
-    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kKeepFrom) {
         seen = Seen{};
         return;
     }
@@ -312,7 +317,7 @@ bool IniFile::open(const std::string& path, int lock_wait_ms) {
     open_ = true;
     dirty_ = false;
     readable_ = true;
-    missing_ = true;
+    missing_ = first_ = true;
     ops_.clear();
     data_ = std::make_shared<Data>();
     if (path.empty()) {
@@ -367,6 +372,7 @@ bool IniFile::open(const std::string& path, int lock_wait_ms) {
     struct stat st{};
     missing_ = ::lstat(target_.c_str(), &st) != 0 && errno == ENOENT;  // then defaults everywhere
     if (!missing_) read_file(st);
+    first_ = missing_ || (readable_ && data_->blank);
     // what this process wrote that still waits for the lock reads as written
     std::lock_guard<std::mutex> hold(pending_mutex);
     auto it = pending.find(target_);
@@ -399,7 +405,7 @@ void IniFile::read_file(struct stat& st) {
         return;
     }
     parse(text);
-    if (S_ISREG(st.st_mode)) {
+    if (S_ISREG(st.st_mode) && st.st_size >= kKeepFrom) {
         std::lock_guard<std::mutex> hold(seen_mutex);
         seen = identity(target_, st);
         seen.data = data_;
@@ -431,7 +437,7 @@ std::string IniFile::read_string(const std::string& section, const std::string& 
 }
 
 void IniFile::apply(const Op& op) {
-    if (op.only_new && !missing_) return;
+    if (op.only_new && !first_) return;
     if (op.raise && !(op.number > read_real(op.section, op.key, op.def))) return;
     set_entry(data(), op.section, op.key, op.value);
 }
@@ -466,7 +472,7 @@ bool IniFile::raise_real(const std::string& section, const std::string& key, dou
 }
 
 void IniFile::create_real(const std::string& section, const std::string& key, double value) {
-    if (!missing_) return;
+    if (!first_) return;
     dirty_ = true;
     Op op;
     op.section = section;

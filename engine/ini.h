@@ -50,8 +50,9 @@ public:
     bool readable() const { return readable_; }
     // True while this transaction holds the folder lock.
     bool locked() const { return locked_; }
-    // False when there was no file when this transaction opened.
-    bool exists() const { return !missing_; }
+    // True when there was no file when this transaction opened, or one of nothing but blanks
+    // (and a byte-order mark): as good as none.
+    bool holds_nothing() const { return first_; }
     // The file that is read and written: the path with every symbolic link followed.
     const std::string& target() const { return target_; }
 
@@ -65,8 +66,8 @@ public:
     // True when it beats what this transaction sees.
     bool raise_real(const std::string& section, const std::string& key, double value, double def);
 
-    // Writes `value` only if there is no file yet, judged again when the write is made: the
-    // first start's values never replace a file another copy made meanwhile.
+    // Writes `value` only if the file holds nothing yet (see holds_nothing), judged again when
+    // the write is made: the first start's values never replace a file another copy made meanwhile.
     void create_real(const std::string& section, const std::string& key, double value);
 
     // Parsing and formatting, exposed for tests. Parsing takes time in proportion to the text.
@@ -84,6 +85,7 @@ public:
     struct Data {
         std::vector<Section> sections;
         std::unordered_map<std::string, size_t> at;  // section name -> index
+        bool blank = true;                           // the text held nothing but blanks
     };
     // One write of a transaction, kept so that it can be made again on a newer file.
     struct Op {
@@ -101,7 +103,7 @@ private:
     std::shared_ptr<const Data> data_ = std::make_shared<Data>();
     std::vector<Op> ops_;
     std::string path_, target_;
-    bool open_ = false, dirty_ = false, readable_ = true, missing_ = true, locked_ = false, outer_ = false, open_depth_counted_ = false;
+    bool open_ = false, dirty_ = false, readable_ = true, missing_ = true, first_ = true, locked_ = false, outer_ = false, open_depth_counted_ = false;
     int lock_fd_ = -1;
     void unlock();
 };

@@ -84,52 +84,24 @@ bool create_save_if_missing(const Globals& g) {
     std::string path = save_path(g);
     eng::IniFile f;
     f.open(path);
-    // judged again under the lock if another copy holds it now: a file it made meanwhile stays
-    if (f.exists() || !f.readable()) return false;
+    // a file of nothing but blanks is as good as missing: a fresh start. Judged again under the
+    // lock if another copy holds it now, so a file that copy makes meanwhile stays.
+    if (!f.holds_nothing() || !f.readable()) return false;
     for (const FirstValue& k : first_values()) f.create_real(kSaveSection, k.key, k.value);
     if (!f.close()) warn_unsaved(path);
     return true;
 }
 
 void prepare_save(const Globals& g) {
-    const std::string path = save_path(g);
     {
         // temporaries are tidied only under the lock, where no running copy is writing one
         eng::IniFile f;
-        f.open(path);
+        f.open(save_path(g));
         if (f.locked()) eng::remove_stale_temporaries(f.target());
     }
-    if (create_save_if_missing(g)) return;
-    eng::IniFile f;
-    f.open(path);
-    std::string missing;
-    for (const FirstValue& k : first_values())
-        if (!f.key_exists(kSaveSection, k.key)) missing += std::string(k.key) + "=" + eng::format_real(k.value) + "\n";
-    // the transaction stays open (and the folder locked) until the completed file is in place
-    if (missing.empty() || !f.readable()) return;
-    // the file as it is, byte for byte, then the missing keys in a section of their own (the
-    // reader joins sections of one name), in the file's own line ends
-    std::string text;
-    if (!eng::read_whole_file(path, size_t(64) << 20, text)) return;
-    const bool crlf = text.find("\r\n") != std::string::npos;
-    std::string add = "[" + std::string(kSaveSection) + "]\n" + missing;
-    if (crlf) {
-        std::string c;
-        for (char ch : add) {
-            if (ch == '\n') c += '\r';
-            c += ch;
-        }
-        add = c;
-    }
-    // end the file's last line first, so that it reads as it did
-    if (!text.empty() && text.back() == '\r') add = "\n" + add;
-    else if (!text.empty() && text.back() != '\n') add = (crlf ? "\r\n" : "\n") + add;
-    std::string err;
-    if (!eng::write_file_atomic(path, text + add, &err)) {
-        eng::debug_log("Could not complete " + path + ": " + err);
-        warn_unsaved(path);
-    }
-    f.close();
+    // a file that exists is read as it is: a key it lacks reads as its reader's default, and the
+    // file is not repaired
+    create_save_if_missing(g);
 }
 
 void load_scores(Globals& g) {
