@@ -100,27 +100,55 @@ bool printable_view(std::string_view s) {
     return true;
 }
 
-// The entry of `key` in section `sec` of `d`, made (at the end) if it is not there.
-void set_entry(IniFile::Data& d, const std::string& section, const std::string& key, const std::string& value) {
-    auto s = d.at.find(section);
-    size_t si;
-    if (s == d.at.end()) {
-        si = d.sections.size();
-        d.sections.push_back({section, {}, {}});
-        d.at.emplace(section, si);
-    } else {
-        si = s->second;
-    }
-    IniFile::Section& sec = d.sections[si];
-    auto e = sec.at.find(key);
-    if (e != sec.at.end()) {
-        sec.entries[e->second].value = value;
-        return;
-    }
-    sec.at.emplace(key, sec.entries.size());
-    sec.entries.push_back({key, value});
-}
+size_t hash_of(std::string_view s) { return std::hash<std::string_view>{}(s); }
 }  // namespace
+
+void IniFile::Index::add(size_t hash, size_t place) {
+    if ((count + 1) * 2 > slots.size()) {
+        std::vector<std::pair<size_t, uint32_t>> old;
+        old.swap(slots);
+        slots.assign(old.empty() ? 16 : old.size() * 2, {0, 0});
+        const size_t mask = slots.size() - 1;
+        for (const auto& s : old)
+            if (s.second != 0) {
+                size_t i = s.first & mask;
+                while (slots[i].second != 0) i = (i + 1) & mask;
+                slots[i] = s;
+            }
+    }
+    const size_t mask = slots.size() - 1;
+    size_t i = hash & mask;
+    while (slots[i].second != 0) i = (i + 1) & mask;
+    slots[i] = {hash, uint32_t(place + 1)};
+    ++count;
+}
+
+const IniFile::Entry* IniFile::Section::find(std::string_view key) const {
+    const size_t i = at.find(hash_of(key), [&](size_t p) { return entries[p].key == key; });
+    return i == Index::kNone ? nullptr : &entries[i];
+}
+
+IniFile::Entry& IniFile::Section::entry(std::string_view key) {
+    const size_t h = hash_of(key);
+    const size_t i = at.find(h, [&](size_t p) { return entries[p].key == key; });
+    if (i != Index::kNone) return entries[i];
+    at.add(h, entries.size());
+    entries.push_back({std::string(key), {}});
+    return entries.back();
+}
+
+size_t IniFile::Data::find(std::string_view name) const {
+    return at.find(hash_of(name), [&](size_t p) { return sections[p].name == name; });
+}
+
+IniFile::Section& IniFile::Data::section(std::string_view name) {
+    const size_t h = hash_of(name);
+    const size_t i = at.find(h, [&](size_t p) { return sections[p].name == name; });
+    if (i != Index::kNone) return sections[i];
+    at.add(h, sections.size());
+    sections.push_back({std::string(name), {}, {}});
+    return sections.back();
+}
 
 void IniFile::parse(const std::string& raw) {
     auto d = std::make_shared<Data>();
@@ -143,15 +171,9 @@ void IniFile::parse(const std::string& raw) {
         if (line.front() == '[') {
             cur = kNone;
             if (line.back() != ']' || line.size() < 2) continue;
-            std::string name(trim_view(line.substr(1, line.size() - 2)));
-            auto it = d->at.find(name);
-            if (it != d->at.end()) {
-                cur = it->second;
-            } else {
-                cur = d->sections.size();
-                d->at.emplace(name, cur);
-                d->sections.push_back({std::move(name), {}, {}});
-            }
+            const std::string_view name = trim_view(line.substr(1, line.size() - 2));
+            d->section(name);
+            cur = d->find(name);
             continue;
         }
         const size_t eq = line.find('=');
@@ -159,15 +181,7 @@ void IniFile::parse(const std::string& raw) {
         std::string_view key = trim_view(line.substr(0, eq)), value = trim_view(line.substr(eq + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         if (key.empty()) continue;
-        Section& sec = d->sections[cur];
-        std::string k(key);
-        auto e = sec.at.find(k);
-        if (e != sec.at.end()) {
-            sec.entries[e->second].value = std::string(value);
-        } else {
-            sec.at.emplace(k, sec.entries.size());
-            sec.entries.push_back({std::move(k), std::string(value)});
-        }
+        d->sections[cur].entry(key).value.assign(value);
     }
     data_ = std::move(d);
 }
@@ -413,11 +427,8 @@ void IniFile::read_file(struct stat& st) {
 }
 
 const IniFile::Entry* IniFile::find(const std::string& section, const std::string& key) const {
-    auto s = data_->at.find(section);
-    if (s == data_->at.end()) return nullptr;
-    const Section& sec = data_->sections[s->second];
-    auto e = sec.at.find(key);
-    return e == sec.at.end() ? nullptr : &sec.entries[e->second];
+    const size_t s = data_->find(section);
+    return s == Index::kNone ? nullptr : data_->sections[s].find(key);
 }
 
 bool IniFile::key_exists(const std::string& section, const std::string& key) const {
@@ -439,7 +450,7 @@ std::string IniFile::read_string(const std::string& section, const std::string& 
 void IniFile::apply(const Op& op) {
     if (op.only_new && !first_) return;
     if (op.raise && !(op.number > read_real(op.section, op.key, op.def))) return;
-    set_entry(data(), op.section, op.key, op.value);
+    data().section(op.section).entry(op.key).value = op.value;
 }
 
 void IniFile::write_string(const std::string& section, const std::string& key, const std::string& value) {

@@ -21,9 +21,11 @@
 #pragma once
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <cstdint>
 #include <vector>
 
 namespace eng {
@@ -77,15 +79,37 @@ public:
     struct Entry {
         std::string key, value;
     };
+    // Names to their places in a list: open addressing over the names' hashes, so that a
+    // section of millions of keys is read without a node per key.
+    struct Index {
+        static constexpr size_t kNone = size_t(-1);
+        std::vector<std::pair<size_t, uint32_t>> slots;  // hash, place + 1 (0: empty)
+        size_t count = 0;
+        template <class Same>
+        size_t find(size_t hash, Same same) const {
+            if (slots.empty()) return kNone;
+            const size_t mask = slots.size() - 1;
+            for (size_t i = hash & mask;; i = (i + 1) & mask) {
+                const auto& s = slots[i];
+                if (s.second == 0) return kNone;
+                if (s.first == hash && same(size_t(s.second - 1))) return size_t(s.second - 1);
+            }
+        }
+        void add(size_t hash, size_t place);
+    };
     struct Section {
         std::string name;
-        std::vector<Entry> entries;
-        std::unordered_map<std::string, size_t> at;  // key -> index in entries
+        std::vector<Entry> entries;  // in the file's order
+        Index at;
+        const Entry* find(std::string_view key) const;
+        Entry& entry(std::string_view key);  // made at the end if it is not there
     };
     struct Data {
         std::vector<Section> sections;
-        std::unordered_map<std::string, size_t> at;  // section name -> index
-        bool blank = true;                           // the text held nothing but blanks
+        Index at;
+        bool blank = true;  // the text held nothing but blanks
+        size_t find(std::string_view name) const;
+        Section& section(std::string_view name);  // made at the end if it is not there
     };
     // One write of a transaction, kept so that it can be made again on a newer file.
     struct Op {
