@@ -2,7 +2,7 @@
 
 #include "core/levels.h"
 #include "menus/save.h"
-#include "menus/settings_file.h"
+#include "menus/save_settings.h"
 
 namespace grimbeak {
 

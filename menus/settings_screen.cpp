@@ -5,7 +5,7 @@
 
 #include "core/sfx.h"
 #include "draw/outline.h"
-#include "menus/settings_file.h"
+#include "menus/save_settings.h"
 
 namespace grimbeak {
 
@@ -18,7 +18,7 @@ constexpr double kRowHalf = kRowSep / 2;
 constexpr double kArrowScale = 1.4;
 constexpr double kArrowReach = 40;                    // a tap this near an arrow's centre takes it
 constexpr double kBandLeft = 90, kBandRight = 510;    // the chosen row's band
-constexpr double kGearGap = 8;                        // between the gear and the music switch
+constexpr double kGearGap = 24;  // between the gear and the music switch, clear of the menu row's neighbours
 constexpr double kButtonInset = 10, kSwitchAboveBottom = 60, kButtonSize = 48;
 const eng::Color kBand{255, 210, 63};  // the chosen row's band, in the badge yellow
 constexpr int kSettingsBuzz = 33;  // switching vibration on gives a taste of it

@@ -14,7 +14,7 @@
 #include "engine/ini.h"
 #include "hazards/basics.h"
 #include "menus/save.h"
-#include "menus/settings_file.h"
+#include "menus/save_settings.h"
 #include "menus/settings_screen.h"
 #include "story/flash.h"
 #include "tests/game_fixture.h"

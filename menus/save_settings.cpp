@@ -1,4 +1,4 @@
-#include "menus/settings_file.h"
+#include "menus/save_settings.h"
 
 #include <algorithm>
 #include <cmath>
