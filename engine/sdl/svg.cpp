@@ -253,6 +253,10 @@ SDL_Surface* rasterize_frame(const Sprite& s, int frame, int w, int h, std::stri
     }
     int n = int(s.files.size());
     frame = ((frame % n) + n) % n;
+    // a scene with surroundings fills its raster to the last pixel on every side (not fitted into it
+    // with one scale for both directions), so that no half-covered column shows where it meets them
+    if (s.has_around())
+        return rasterize_svg_region(s.dir + "/" + s.files[size_t(frame)], 0, 0, s.width, s.height, w, h, error);
     if (s.is_region())
         return rasterize_svg_region(s.dir + "/" + s.files[size_t(frame)], s.region_x, s.region_y, s.region_w, s.region_h, w,
                                     h, error);
