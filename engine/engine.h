@@ -211,6 +211,12 @@ private:
     Id next_id_ = 100001;
     long steps_ = 0;
     bool ended_ = false, dirty_ = false, in_timers_ = false;
+    // Bumped whenever the list of instances changes; the per-kind lists below follow it.
+    uint64_t layout_gen_ = 0;
+    mutable uint64_t kind_lists_gen_ = ~uint64_t(0);
+    mutable std::vector<std::pair<const Kind*, std::vector<Instance*>>> kind_lists_;
+    // The instances of `k` and its children, in creation order, alive or not.
+    const std::vector<Instance*>& instances_of(const Kind* k) const;
     int display_w_ = 0, display_h_ = 0;
     std::string turn_picture_;
     Color turn_back_{0, 0, 0};

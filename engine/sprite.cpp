@@ -47,6 +47,26 @@ void Mask::compute_rows() {
         }
     }
     run_start[size_t(h)] = int(runs.size() / 2);
+    words = (w + 63) / 64;
+    packed.assign(size_t(words) * size_t(h), 0);
+    packed_mirror.assign(size_t(words) * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int k = run_start[size_t(y)]; k < run_start[size_t(y) + 1]; ++k)
+            for (int x = runs[2 * size_t(k)]; x <= runs[2 * size_t(k) + 1]; ++x) {
+                packed[size_t(y) * size_t(words) + size_t(x / 64)] |= uint64_t(1) << (x % 64);
+                const int mx = w - 1 - x;
+                packed_mirror[size_t(y) * size_t(words) + size_t(mx / 64)] |= uint64_t(1) << (mx % 64);
+            }
+}
+
+uint64_t Mask::bits64(int y, int c, bool mirror) const {
+    if (y < 0 || y >= h || c >= w || c <= -64 || words == 0) return 0;
+    const uint64_t* row = (mirror ? packed_mirror : packed).data() + size_t(y) * size_t(words);
+    if (c < 0) return row[0] << -c;
+    const int k = c / 64, off = c % 64;
+    uint64_t v = row[k] >> off;
+    if (off && k + 1 < words) v |= row[k + 1] << (64 - off);
+    return v;
 }
 
 Mask Mask::from_alpha(int w, int h, const std::vector<uint8_t>& alpha, MaskKind kind) {
@@ -112,7 +132,7 @@ const Mask& Sprite::mask(int frame) const {
             *slot = Mask::rectangle(width, height, 0, 0, width - 1, height - 1);
         }
     }
-    if (from_files) shared_ = slot.get();
+    if (from_files || n == 1) shared_ = slot.get();  // one shape whatever the frame: no lookup next time
     return *slot;
 }
 

@@ -2,6 +2,7 @@
 // Pixel art comes from files listed in manifests; collision masks are taken from the art's alpha
 // at room scale (one mask pixel per room pixel), so collisions never depend on the window size.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,12 @@ struct Mask {
     // per row, the runs of solid columns: row y has the inclusive runs
     // [runs[2k], runs[2k+1]] for k in [run_start[y], run_start[y+1]), left to right
     std::vector<int> runs, run_start;
+    // per row, the solid columns packed 64 to a word (bit c of word c / 64), and the same row
+    // mirrored (column c at w - 1 - c), so a collision test ANDs whole words where two shapes meet
+    int words = 0;  // words per row
+    std::vector<uint64_t> packed, packed_mirror;
+    // 64 solid bits of row y starting at column c (columns outside the shape read as empty)
+    uint64_t bits64(int y, int c, bool mirror) const;
     bool empty() const { return left > right || top > bottom; }
     int row_runs(int y) const { return run_start[size_t(y) + 1] - run_start[size_t(y)]; }
     int run_l(int y, int k) const { return runs[2 * size_t(run_start[size_t(y)] + k)]; }

@@ -400,7 +400,7 @@ public:
             for (const auto& [n, sp] : SpriteStore::get().all())
                 if (sp->has_mask()) {
                     const Mask& m = sp->mask(0);
-                    mask_bytes += m.bits.size() + (m.runs.size() + m.run_start.size() + m.row_l.size() * 2) * sizeof(int);
+                    mask_bytes += m.bits.size() + (m.packed.size() + m.packed_mirror.size()) * sizeof(uint64_t) + (m.runs.size() + m.run_start.size() + m.row_l.size() * 2) * sizeof(int);
                 }
             size_t pcm = 0;
             if (auto* sa = dynamic_cast<SdlAudio*>(audio_)) pcm = sa->held().bytes;
