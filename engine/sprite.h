@@ -57,6 +57,17 @@ public:
     double origin_x = 0, origin_y = 0;
     MaskKind mask_kind = MaskKind::Precise;
     bool is_background = false;
+    // A backdrop's surroundings (`around=FILE` in the manifest): a picture in the scene's own
+    // coordinates that reaches beyond the scene on every side (its viewBox, in room pixels); drawn
+    // under the scene wherever the display shows more than the room. Empty when it has none.
+    std::string around;
+    double around_x = 0, around_y = 0, around_w = 0, around_h = 0;
+    bool has_around() const { return !around.empty(); }
+    // A piece of a picture: its frames are rasterized from this rectangle of the files' own
+    // coordinates (viewBox units) at exactly width x height pixels. Off (w = 0) for every sprite of
+    // the manifests; the canvas makes such pieces of surroundings.
+    double region_x = 0, region_y = 0, region_w = 0, region_h = 0;
+    bool is_region() const { return region_w > 0 && region_h > 0; }
 
     int frames() const { return files.empty() ? int(masks_.size() > 0 ? masks_.size() : 1) : int(files.size()); }
     // Collision mask of a frame (frame index wraps). Loaded on first use.
@@ -120,5 +131,8 @@ private:
 
 // Reads the width and height of an SVG file from its width/height or viewBox attributes.
 bool svg_size(const std::string& path, int& w, int& h, std::string& error);
+// Reads the viewBox of an SVG file (x, y, width, height); false with a message when it has none or
+// when its width and height attributes are not the viewBox's size (one unit must be one pixel).
+bool svg_view_box(const std::string& path, double& x, double& y, double& w, double& h, std::string& error);
 
 }  // namespace eng
