@@ -14,6 +14,7 @@
 #include "engine/sdl/audio.h"
 #include "engine/sdl/device.h"
 #include "engine/sdl/frontend.h"
+#include "engine/sdl/platform.h"
 #include "engine/sdl/sdl_canvas.h"
 
 namespace eng::sdl {
@@ -24,11 +25,6 @@ constexpr double kDeadZone = 0.15;
 constexpr double kStickPress = 0.5, kStickRelease = 0.3;  // stick positions that press and let go an arrow
 constexpr double kGravity = 9.81;
 const char* const kOverlayFont = "__overlay";
-
-bool is_phone() {
-    const char* p = SDL_GetPlatform();
-    return std::strcmp(p, "Android") == 0 || std::strcmp(p, "iOS") == 0;
-}
 
 // Feeds the engine's input from SDL events and works out the tilt.
 class InputFeed {
@@ -227,6 +223,7 @@ private:
             case SDL_CONTROLLER_BUTTON_A: pad_key(Key::Up, down); pad_key(Key::Confirm, down); break;
             case SDL_CONTROLLER_BUTTON_B: pad_key(Key::Down, down); pad_key(Key::Cancel, down); break;
             case SDL_CONTROLLER_BUTTON_BACK: pad_key(Key::Backspace, down); break;
+            case SDL_CONTROLLER_BUTTON_START: pad_key(Key::Confirm, down); break;  // confirms, as south does
             default: return;
         }
     }
@@ -372,6 +369,7 @@ public:
             tasks_ = own_tasks_.get();
         }
         feed_.open_devices(haptics_);
+        if (auto* p = dynamic_cast<SdlPlatform*>(&e.platform())) p->window = win;
         canvas_.set_max_pixels(opt.max_draw_pixels);
         e.set_canvas(&canvas_);
         e.set_audio(audio_);
@@ -409,7 +407,7 @@ public:
             for (const auto& [n, sp] : SpriteStore::get().all())
                 if (sp->has_mask()) {
                     const Mask& m = sp->mask(0);
-                    mask_bytes += m.bits.size() + (m.runs.size() + m.run_start.size() + m.row_l.size() * 2) * sizeof(int);
+                    mask_bytes += m.bits.size() + (m.packed.size() + m.packed_mirror.size()) * sizeof(uint64_t) + (m.runs.size() + m.run_start.size() + m.row_l.size() * 2) * sizeof(int);
                 }
             size_t pcm = 0;
             if (auto* sa = dynamic_cast<SdlAudio*>(audio_)) pcm = sa->held().bytes;
@@ -426,6 +424,7 @@ public:
         haptics_.stop_all();
         e_.set_canvas(nullptr);
         e_.set_haptics(nullptr);
+        if (auto* p = dynamic_cast<SdlPlatform*>(&e_.platform())) p->window = nullptr;
         if (!opt_.audio) e_.set_audio(nullptr);
         own_audio_.reset();
         canvas_.drop_textures();
@@ -620,12 +619,10 @@ private:
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_MAXIMIZED:
                     case SDL_WINDOWEVENT_SHOWN: set_paused(false); break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        if (is_phone()) set_paused(true);
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        if (is_phone()) set_paused(false);
-                        break;
+                    // without the focus the game waits where it stopped (a desktop player who
+                    // switches windows comes back to the same moment of the match)
+                    case SDL_WINDOWEVENT_FOCUS_LOST: set_paused(true); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: set_paused(false); break;
                     default: break;
                 }
                 break;
