@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/levels.h"
+#include "core/settings.h"
 #include "engine/instance.h"
 
 namespace grimbeak {
@@ -26,8 +27,10 @@ struct Globals {
     double act = 0;            // the conclusion's act counter
     int up = 0, down = 0;      // handles of the two on-screen key areas
 
-    // Not part of the game's rules: where the save file lives.
+    // Not part of the game's rules: where the save file lives, and the player's settings
+    // (Settings.ini beside it).
     std::string save_dir;
+    Settings settings;
 
     void describe(eng::Fields& f) const;
 };
