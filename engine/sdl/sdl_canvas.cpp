@@ -84,6 +84,10 @@ void SdlCanvas::drop_textures() {
     if (target_) SDL_DestroyTexture(target_);
     target_ = nullptr;
     target_w_ = target_h_ = 0;
+    if (frame_tex_) SDL_DestroyTexture(frame_tex_);
+    frame_tex_ = nullptr;
+    frame_w_ = frame_h_ = 0;
+    capped_ = false;
 }
 
 void SdlCanvas::release_unused(long frames) {
@@ -117,7 +121,16 @@ size_t SdlCanvas::texture_bytes() const {
         for (const auto& f : st.frames)
             for (const auto& r : f) n += size_t(r.w) * size_t(r.h) * 4;
     for (const auto& [k, t] : texts_) n += size_t(t.w) * size_t(t.h) * 4;
-    return n + size_t(target_w_) * size_t(target_h_) * 4;
+    return n + size_t(target_w_) * size_t(target_h_) * 4 + size_t(frame_w_) * size_t(frame_h_) * 4;
+}
+
+void SdlCanvas::drawing_size(int w, int h, int& dw, int& dh) const {
+    dw = w;
+    dh = h;
+    if (max_pixels_ <= 0 || w <= 0 || h <= 0 || double(w) * double(h) <= double(max_pixels_)) return;
+    const double k = std::sqrt(double(max_pixels_) / (double(w) * double(h)));
+    dw = std::max(1, int(std::floor(w * k)));
+    dh = std::max(1, int(std::floor(h * k)));
 }
 
 SdlCanvas::Stats SdlCanvas::stats() const {
@@ -156,7 +169,29 @@ void SdlCanvas::begin(const View& view, Color clear) {
     clear_ = clear;
     SDL_SetRenderTarget(r_, nullptr);
     SDL_RenderSetClipRect(r_, nullptr);
-    SDL_GetRendererOutputSize(r_, &out_w_, &out_h_);
+    SDL_GetRendererOutputSize(r_, &win_w_, &win_h_);
+    capped_ = false;
+    drawing_size(win_w_, win_h_, out_w_, out_h_);
+    if (out_w_ != win_w_ || out_h_ != win_h_) {
+        // above the cap: the room is drawn smaller and scaled up once, in overlay()
+        if (!frame_tex_ || frame_w_ != out_w_ || frame_h_ != out_h_) {
+            if (frame_tex_) SDL_DestroyTexture(frame_tex_);
+            frame_tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, out_w_, out_h_);
+            frame_w_ = frame_tex_ ? out_w_ : 0;
+            frame_h_ = frame_tex_ ? out_h_ : 0;
+            if (frame_tex_) {
+                SDL_SetTextureBlendMode(frame_tex_, SDL_BLENDMODE_NONE);
+                SDL_SetTextureScaleMode(frame_tex_, SDL_ScaleModeLinear);
+            }
+        }
+        if (frame_tex_ && SDL_SetRenderTarget(r_, frame_tex_) == 0) {
+            capped_ = true;
+        } else {
+            SDL_SetRenderTarget(r_, nullptr);
+            out_w_ = win_w_;
+            out_h_ = win_h_;
+        }
+    }
     vx_ = view.x;
     vy_ = view.y;
     vw_ = view.w > 0 ? view.w : 640;
@@ -199,7 +234,7 @@ void SdlCanvas::begin(const View& view, Color clear) {
             offy_ = th / 2.0 + (offy_ - out_h_ / 2.0) * k;
             area_ = SDL_FRect{0, 0, F(tw), F(th)};
         } else {
-            SDL_SetRenderTarget(r_, nullptr);
+            SDL_SetRenderTarget(r_, base_target());
         }
     }
     SDL_Rect all{0, 0, rotated_ ? used_w_ : out_w_, rotated_ ? used_h_ : out_h_};
@@ -215,8 +250,24 @@ void SdlCanvas::overlay() {
         set_transform_for_window();
         zoomed_ = false;
     }
-    if (!rotated_) return;
-    SDL_SetRenderTarget(r_, nullptr);
+    if (rotated_) turn_onto_base();
+    if (capped_) {
+        // the capped frame onto the window, once; the rest of the frame is drawn at the window's size
+        capped_ = false;
+        SDL_SetRenderTarget(r_, nullptr);
+        SDL_RenderSetClipRect(r_, nullptr);
+        out_w_ = win_w_;
+        out_h_ = win_h_;
+        set_transform_for_window();
+        SDL_Rect src{0, 0, frame_w_, frame_h_};
+        SDL_Rect dst{0, 0, win_w_, win_h_};
+        SDL_RenderCopy(r_, frame_tex_, &src, &dst);
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    }
+}
+
+void SdlCanvas::turn_onto_base() {
+    SDL_SetRenderTarget(r_, base_target());
     set_transform_for_window();
     SDL_RenderSetClipRect(r_, &viewport_);
     SDL_Rect src{0, 0, used_w_, used_h_};
@@ -264,6 +315,7 @@ void SdlCanvas::evict() {
 // ---------------------------------------------------------------- sprites
 
 int SdlCanvas::bucket_for(const Sprite& s, double raster_scale) const {
+    if (s.is_region()) return int(kBucket);  // a piece of surroundings is made at its own pixel size
     double biggest = std::max(s.width, s.height);
     raster_scale = std::min(raster_scale, kMaxRaster / biggest);
     return std::max(1, int(std::lround(raster_scale * kBucket)));
@@ -392,8 +444,9 @@ void SdlCanvas::prepare(const Sprite& s) {
 }
 
 double SdlCanvas::scale_for_view(double w, double h) const {
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(r_, &ow, &oh);
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(r_, &ww, &wh);
+    drawing_size(ww, wh, ow, oh);
     double sc = fit_view(std::max(1.0, w), std::max(1.0, h), ow, oh).scale;  // as the frames will have it
     return sc > 0 ? sc : 1;
 }
@@ -514,6 +567,7 @@ void SdlCanvas::background(const Sprite& s, double x, double y, bool tile_x, boo
     // the picture's origin is the room point (x, y): wider pictures reach beyond the room's edges
     x -= s.origin_x;
     y -= s.origin_y;
+    if (s.has_around()) around(s, x, y, alpha);
     const Raster* r = raster(s, 0, raster_s_, true);
     if (!r || !r->tex) return;
     SDL_SetTextureColorMod(r->tex, 255, 255, 255);
@@ -542,6 +596,111 @@ void SdlCanvas::background(const Sprite& s, double x, double y, bool tile_x, boo
             SDL_FRect dst{F(x0), F(y0), F(x1 - x0), F(y1 - y0)};
             SDL_RenderCopyF(r_, r->tex, nullptr, &dst);
         }
+}
+
+namespace {
+// Surroundings are cut into pieces of at most this many pixels a side, on a grid of kPieceGrid
+// pixels, so that a slightly different window reuses most of them.
+constexpr int kPieceMax = 2048, kPieceGrid = 16;
+// how far the surroundings reach under the scene's edges, in room pixels
+constexpr double kUnderScene = 4;
+
+int floor_to(double v, int grid) { return int(std::floor(v / grid)) * grid; }
+int ceil_to(double v, int grid) { return int(std::ceil(v / grid)) * grid; }
+}  // namespace
+
+const Sprite& SdlCanvas::around_piece(const Sprite& s, int bucket, int px, int py, int pw, int ph) {
+    const std::string key = s.name + "|" + std::to_string(bucket) + "|" + std::to_string(px) + "," + std::to_string(py) +
+                            "," + std::to_string(pw) + "," + std::to_string(ph);
+    static std::unordered_map<std::string, std::unique_ptr<Sprite>> pieces;  // main thread only
+    auto& slot = pieces[key];
+    if (!slot) {
+        const double k = bucket / kBucket;
+        slot = std::make_unique<Sprite>();
+        slot->name = s.name + " around " + std::to_string(px) + "," + std::to_string(py);
+        slot->dir = s.dir;
+        slot->files = {s.around};
+        slot->width = pw;
+        slot->height = ph;
+        slot->mask_kind = MaskKind::None;
+        slot->is_background = true;
+        slot->region_x = px / k;
+        slot->region_y = py / k;
+        slot->region_w = pw / k;
+        slot->region_h = ph / k;
+    }
+    return *slot;
+}
+
+void SdlCanvas::around(const Sprite& s, double x, double y, double alpha) {
+    if (out_w_ <= 0 || out_h_ <= 0) return;
+    // what the display shows of the room around the view, unzoomed (a shake zooms in, never out),
+    // over every place the view can take in its room (a camera that moves needs no new pieces)
+    const ViewFit f = fit_view(vw_, vh_, out_w_, out_h_);
+    const double rw = std::max(room_width(), vw_), rh = std::max(room_height(), vh_);
+    const double left = std::min(vx_, 0.0) - f.off_x / f.scale - x;
+    const double right = std::max(vx_, rw - vw_) + (out_w_ - f.off_x) / f.scale - x;
+    const double top = std::min(vy_, 0.0) - f.off_y / f.scale - y;
+    const double bottom = std::max(vy_, rh - vh_) + (out_h_ - f.off_y) / f.scale - y;
+    // the pixel grid of the scene's raster, with the scene's (0, 0) at pixel (0, 0)
+    const int bucket = bucket_for(s, raster_s_);
+    const double k = bucket / kBucket;
+    const int ex0 = int(std::ceil(s.around_x * k - 1e-6)), ey0 = int(std::ceil(s.around_y * k - 1e-6));
+    const int ex1 = int(std::floor((s.around_x + s.around_w) * k + 1e-6));
+    const int ey1 = int(std::floor((s.around_y + s.around_h) * k + 1e-6));
+    const int X0 = std::max(ex0, floor_to(left * k, kPieceGrid)), X1 = std::min(ex1, ceil_to(right * k, kPieceGrid));
+    const int Y0 = std::max(ey0, floor_to(top * k, kPieceGrid)), Y1 = std::min(ey1, ceil_to(bottom * k, kPieceGrid));
+    if (X0 >= X1 || Y0 >= Y1) return;
+    // the scene covers the middle: only the bands around it are made
+    const int HX0 = int(std::lround(kUnderScene * k)), HX1 = int(std::lround((s.width - kUnderScene) * k));
+    const int HY0 = int(std::lround(kUnderScene * k)), HY1 = int(std::lround((s.height - kUnderScene) * k));
+    struct Band { int x0, y0, x1, y1; };
+    const Band bands[4] = {{X0, Y0, X1, std::min(Y1, HY0)},
+                           {X0, std::max(Y0, HY1), X1, Y1},
+                           {X0, std::max(Y0, HY0), std::min(X1, HX0), std::min(Y1, HY1)},
+                           {std::max(X0, HX1), std::max(Y0, HY0), X1, std::min(Y1, HY1)}};
+    // whole output pixels, as for the scene itself, so that pieces and scene meet without seams
+    auto ox = [&](double rx) { return float(std::floor(offx_ + (rx - vx_) * s_ + 0.5)); };
+    auto oy = [&](double ry) { return float(std::floor(offy_ + (ry - vy_) * s_ + 0.5)); };
+    // beyond the picture's own extent the display shows its outermost pixels drawn out
+    const double far_l = std::min(left, s.around_x), far_r = std::max(right, s.around_x + s.around_w);
+    const double far_t = std::min(top, s.around_y), far_b = std::max(bottom, s.around_y + s.around_h);
+    const float fl = ox(x + far_l), fr = ox(x + far_r), ft = oy(y + far_t), fb = oy(y + far_b);
+    const Uint8 a8 = U8(alpha * 255);
+    for (const Band& b : bands) {
+        if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
+        for (int py = b.y0; py < b.y1; py += kPieceMax)
+            for (int px = b.x0; px < b.x1; px += kPieceMax) {
+                const int pw = std::min(kPieceMax, b.x1 - px), ph = std::min(kPieceMax, b.y1 - py);
+                const Sprite& piece = around_piece(s, bucket, px, py, pw, ph);
+                const Raster* r = raster(piece, 0, 1.0, true);
+                if (!r || !r->tex) continue;
+                SDL_SetTextureColorMod(r->tex, 255, 255, 255);
+                SDL_SetTextureAlphaMod(r->tex, a8);
+                SDL_SetTextureBlendMode(r->tex, r->opaque && alpha >= 0.998 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                const float x0 = ox(x + px / k), x1 = ox(x + (px + pw) / k);
+                const float y0 = oy(y + py / k), y1 = oy(y + (py + ph) / k);
+                SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+                SDL_RenderCopyF(r_, r->tex, nullptr, &dst);
+                const bool at_l = px == ex0 && fl < x0, at_r = px + pw == ex1 && fr > x1;
+                const bool at_t = py == ey0 && ft < y0, at_b = py + ph == ey1 && fb > y1;
+                if (!(at_l || at_r || at_t || at_b)) continue;
+                SDL_SetTextureScaleMode(r->tex, SDL_ScaleModeNearest);
+                auto stretch = [&](SDL_Rect src, float dx0, float dy0, float dx1, float dy1) {
+                    SDL_FRect d{dx0, dy0, dx1 - dx0, dy1 - dy0};
+                    SDL_RenderCopyF(r_, r->tex, &src, &d);
+                };
+                if (at_l) stretch({0, 0, 1, r->h}, fl, y0, x0, y1);
+                if (at_r) stretch({r->w - 1, 0, 1, r->h}, x1, y0, fr, y1);
+                if (at_t) stretch({0, 0, r->w, 1}, x0, ft, x1, y0);
+                if (at_b) stretch({0, r->h - 1, r->w, 1}, x0, y1, x1, fb);
+                if (at_l && at_t) stretch({0, 0, 1, 1}, fl, ft, x0, y0);
+                if (at_r && at_t) stretch({r->w - 1, 0, 1, 1}, x1, ft, fr, y0);
+                if (at_l && at_b) stretch({0, r->h - 1, 1, 1}, fl, y1, x0, fb);
+                if (at_r && at_b) stretch({r->w - 1, r->h - 1, 1, 1}, x1, y1, fr, fb);
+                SDL_SetTextureScaleMode(r->tex, SDL_ScaleModeLinear);
+            }
+    }
 }
 
 // ---------------------------------------------------------------- shapes
