@@ -79,6 +79,7 @@ add_custom_target(grimbeak_package_files ALL DEPENDS ${_grimbeak_pkg_files})
 
 install(TARGETS grimbeak RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(DIRECTORY assets/sprites assets/icon DESTINATION "${CMAKE_INSTALL_DATADIR}/grimbeak")
+install(DIRECTORY "${CMAKE_BINARY_DIR}/masks" DESTINATION "${CMAKE_INSTALL_DATADIR}/grimbeak")  # shapes made with the art
 
 # the validators and a staged install run from elsewhere
 find_program(GRIMBEAK_DESKTOP_FILE_VALIDATE desktop-file-validate)
