@@ -93,6 +93,7 @@ add_custom_command(OUTPUT "${_changelog}"
 list(APPEND _grimbeak_pkg_files "${_changelog}")
 install(FILES packaging/copyright "${_changelog}" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/grimbeak")
 install(DIRECTORY assets/sprites assets/icon DESTINATION "${CMAKE_INSTALL_DATADIR}/grimbeak")
+install(DIRECTORY "${CMAKE_BINARY_DIR}/masks" DESTINATION "${CMAKE_INSTALL_DATADIR}/grimbeak")  # shapes made with the art
 
 add_custom_target(grimbeak_package_files ALL DEPENDS ${_grimbeak_pkg_files})
 
