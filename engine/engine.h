@@ -168,7 +168,10 @@ public:
     Random& random() { return random_; }
     Particles& particles() { return particles_; }
     Audio& audio() { return *audio_; }
-    Haptics& haptics() { return *haptics_; }
+    // While the player has switched vibration off, effects go to a stand-in that plays nothing.
+    Haptics& haptics() { return vibration_ ? *haptics_ : muted_haptics_; }
+    void set_vibration(bool on) { vibration_ = on; }
+    bool vibration() const { return vibration_; }
     Platform& platform() { return *platform_; }
     Canvas& canvas() { return *canvas_; }
     int display_width() const { return display_w_; }
@@ -225,7 +228,8 @@ private:
     Random random_;
     Particles particles_;
     SilentAudio silent_audio_;
-    Haptics null_haptics_;
+    Haptics null_haptics_, muted_haptics_;
+    bool vibration_ = true;
     Platform null_platform_;
     RecordingCanvas null_canvas_;
     Audio* audio_ = &silent_audio_;

@@ -464,7 +464,11 @@ void SdlCanvas::prepare_async(const Sprite& s, Tasks& tasks, double out_scale) {
         if (pending_.count(key)) continue;
         if (auto it = sprites_.find(&s); it != sprites_.end() && size_t(f) < it->second.frames.size()) {
             bool have = false;
-            for (const auto& r : it->second.frames[size_t(f)]) have = have || r.bucket == bucket;
+            for (auto& r : it->second.frames[size_t(f)])
+                if (r.bucket == bucket) {
+                    have = true;
+                    r.used = std::max(r.used, frame_);  // made ready for this room: kept when the old rooms' art goes
+                }
             if (have) continue;
         }
         auto p = std::make_shared<Pending>();
