@@ -37,10 +37,11 @@ struct Shape { const char* name; int w, h; };
 const Shape kShapes[] = {{"4:3", 1024, 768},    {"16:10", 1152, 720}, {"16:9", 1280, 720},
                          {"19.5:9", 1560, 720}, {"20:9", 1600, 720},  {"21:9", 1680, 720}};
 
-// Backdrops still waiting for their hand-drawn surroundings: their rooms are drawn and checked for the
-// clear colour, their other figures are printed but not held against them. Empty once every room is done.
+// Backdrops still waiting for their hand-drawn surroundings: their rooms are drawn and their figures
+// printed but not held against them, until the manifest names their surroundings. Empty once every
+// room is done.
 const char* const kAwaitingSurroundings[] = {
-    "bgShore", "bgDesert", "bgIce", "bgOutback", "bgPalace", "bgBamboo", "bgJungle", "bgStadium", "bgColosseum",
+    "bgShore", "bgOutback", "bgStadium", "bgColosseum",
     "bgMenu", "bgLevelSelect", "bgAbout", "bgNYC1", "bgEgypt", "bgRome2", "bgStory", "bgScales", "bgOrbs",
     "bgConclusion0", "bgConclusion1",
 };
@@ -257,10 +258,8 @@ struct Surroundings : gt::GameTest {
         for (const auto& b : pictures) {
             const eng::Sprite* s = eng::SpriteStore::get().find(b);
             if (!s) continue;
-            if (awaiting(b)) {
-                listed = true;
-                EXPECT_FALSE(s->has_around()) << b << " has its surroundings now: take it off kAwaitingSurroundings";
-            }
+            // once its surroundings are in the manifest a backdrop is checked in full, listed or not
+            if (awaiting(b) && !s->has_around()) listed = true;
         }
         for (const Shape& s : kShapes) {
             SCOPED_TRACE(what + " at " + s.name);
