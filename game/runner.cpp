@@ -143,8 +143,10 @@ int run_main(int argc, char** argv) {
     }
     eng::sdl::install_svg_mask_loader();
     // collision shapes kept on disk between runs, unless GRIMBEAK_NO_CACHE is set
-    if (const char* off = std::getenv("GRIMBEAK_NO_CACHE"); !off || !*off)
+    if (const char* off = std::getenv("GRIMBEAK_NO_CACHE"); !off || !*off) {
+        eng::sdl::set_shipped_mask_dir(eng::sdl::find_shipped_mask_dir(assets));  // made with the art
         eng::sdl::set_mask_cache_dir(eng::sdl::default_mask_cache_dir());
+    }
     if (!check_art(err)) {
         std::fprintf(stderr, "grimbeak: %s\n", err.c_str());
         return 1;
