@@ -270,19 +270,34 @@ std::string& mask_cache_dir() {
     return d;
 }
 
-constexpr uint32_t kMaskMagic = 0x314b534d;  // "MSK1"
+std::string& shipped_mask_dir() {
+    static std::string d;
+    return d;
+}
 
-// A cached shape: the file's length and hash, the size, then one bit per pixel (alpha >= 128).
-// Anything that does not match exactly is ignored and made again.
+constexpr uint32_t kMaskMagic = 0x324b534d;  // "MSK2" (files of "MSK1" had no checksum: made again)
+
+uint64_t checksum(const std::vector<uint8_t>& bits) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t c : bits) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// A cached shape: the file's length and hash, the size, a checksum of the bits, then one bit per
+// pixel (alpha >= 128). Anything that does not match exactly, the bits' checksum included, is
+// ignored and made again.
 bool read_mask(const std::string& path, const SvgFile& f, int w, int h, std::vector<uint8_t>& alpha) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return false;
-    uint64_t head[4] = {0, 0, 0, 0};
+    uint64_t head[5] = {0, 0, 0, 0, 0};
     const size_t bytes = (size_t(w) * size_t(h) + 7) / 8;
     std::vector<uint8_t> bits(bytes);
     bool ok = std::fread(head, sizeof head, 1, in) == 1 && head[0] == kMaskMagic && head[1] == f.text.size() &&
               head[2] == f.hash && head[3] == (uint64_t(uint32_t(w)) << 32 | uint32_t(h)) &&
-              std::fread(bits.data(), 1, bytes, in) == bytes && std::fgetc(in) == EOF;
+              std::fread(bits.data(), 1, bytes, in) == bytes && std::fgetc(in) == EOF && head[4] == checksum(bits);
     std::fclose(in);
     if (!ok) return false;
     alpha.assign(size_t(w) * size_t(h), 0);
@@ -297,10 +312,10 @@ void write_mask(const std::string& path, const SvgFile& f, int w, int h, const s
     const std::string tmp = path + ".tmp" + std::to_string(long(getpid())) + "_" + std::to_string(serial++);
     std::FILE* out = std::fopen(tmp.c_str(), "wb");
     if (!out) return;
-    const uint64_t head[4] = {kMaskMagic, f.text.size(), f.hash, uint64_t(uint32_t(w)) << 32 | uint32_t(h)};
     std::vector<uint8_t> bits((size_t(w) * size_t(h) + 7) / 8, 0);
     for (size_t i = 0; i < alpha.size(); ++i)
         if (alpha[i] >= 128) bits[i / 8] = uint8_t(bits[i / 8] | (1u << (i % 8)));
+    const uint64_t head[5] = {kMaskMagic, f.text.size(), f.hash, uint64_t(uint32_t(w)) << 32 | uint32_t(h), checksum(bits)};
     bool ok = std::fwrite(head, sizeof head, 1, out) == 1 && std::fwrite(bits.data(), 1, bits.size(), out) == bits.size();
     ok = std::fclose(out) == 0 && ok;
     if (ok) std::filesystem::rename(tmp, path, ec);
@@ -310,6 +325,21 @@ void write_mask(const std::string& path, const SvgFile& f, int w, int h, const s
 }  // namespace
 
 void set_mask_cache_dir(const std::string& dir) { mask_cache_dir() = dir; }
+
+void set_shipped_mask_dir(const std::string& dir) { shipped_mask_dir() = dir; }
+
+std::string find_shipped_mask_dir(const std::string& assets) {
+    std::vector<std::string> places;
+    if (!assets.empty()) places.push_back(assets + "/masks");
+    if (char* base = SDL_GetBasePath()) {
+        places.push_back(std::string(base) + "masks");
+        SDL_free(base);
+    }
+    std::error_code ec;
+    for (const std::string& p : places)
+        if (std::filesystem::is_directory(p, ec)) return p;
+    return "";
+}
 
 std::string default_mask_cache_dir() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
@@ -326,14 +356,19 @@ void install_svg_mask_loader() {
         // that is kept per file and size, so later runs need not rasterize the art again
         std::string cached;
         const SvgFile* file = nullptr;
-        if (!mask_cache_dir().empty() && !s.files.empty() && w > 0 && h > 0) {
+        if ((!mask_cache_dir().empty() || !shipped_mask_dir().empty()) && !s.files.empty() && w > 0 && h > 0) {
             const int n = int(s.files.size());
             file = &load_file(s.dir + "/" + s.files[size_t(((frame % n) + n) % n)]);
             if (file->ok) {
                 char name[80];
                 std::snprintf(name, sizeof name, "%016llx_%dx%d.mask", static_cast<unsigned long long>(file->hash), w, h);
-                cached = mask_cache_dir() + "/" + name;
-                if (read_mask(cached, *file, w, h, alpha)) return true;
+                // the shapes that came with the art first, then the ones this machine made
+                if (!shipped_mask_dir().empty() && read_mask(shipped_mask_dir() + "/" + name, *file, w, h, alpha))
+                    return true;
+                if (!mask_cache_dir().empty()) {
+                    cached = mask_cache_dir() + "/" + name;
+                    if (read_mask(cached, *file, w, h, alpha)) return true;
+                }
             }
         }
         SDL_Surface* surf = rasterize_frame(s, frame, w, h, error);
