@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "core/settings.h"
 #include "engine/instance.h"
 
 namespace grimbeak {
@@ -25,8 +26,10 @@ struct Globals {
     double act = 0;            // the conclusion's act counter
     int up = 0, down = 0;      // handles of the two on-screen key areas
 
-    // Not part of the game's rules: where the save file lives.
+    // Not part of the game's rules: where the save file lives, and the player's settings
+    // (Settings.ini beside it).
     std::string save_dir;
+    Settings settings;
 
     void describe(eng::Fields& f) const;
 };

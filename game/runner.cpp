@@ -224,6 +224,7 @@ int run_main(int argc, char** argv) {
     };
     w.start = [&] { e.start(start); };
     w.room_art = [&e](const std::string& room) { return room_art(e, room); };
+    w.next_rooms = [](const eng::Engine& en) { return next_rooms(en); };
     // in a window too, an input script and the autoplayer play along with the real input
     const std::vector<ScriptEvent>& script = o.script;  // read with the options
     AutoPlayer autoplayer;

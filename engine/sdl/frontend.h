@@ -82,6 +82,9 @@ struct WindowOptions {
     // The sprites a room is likely to draw; prepared in the background when the room starts,
     // together with those it drew on earlier visits.
     std::function<std::vector<const Sprite*>(const std::string& room)> room_art;
+    // The rooms the current one is known to lead to next (may be empty): their art is made ready
+    // in the background before the change.
+    std::function<std::vector<std::string>(const Engine&)> next_rooms;
     uint64_t launched = 0;                // SDL_GetPerformanceCounter() at launch (0: at the call)
     // The drawing-size cap: frames on a larger window are drawn at about this many pixels (the
     // window's shape) and scaled up once; the clock and the controls stay at the window's size.

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -137,20 +138,49 @@ RasterStats raster_stats() {
     return stats();
 }
 
-SDL_Surface* rasterize_svg(const std::string& path, int w, int h, std::string& error) {
-    if (w <= 0 || h <= 0) {
-        error = path + ": bad raster size";
-        return nullptr;
+namespace {
+
+// The file's text with its root element asking for the rectangle (x, y, vw, vh) of its own
+// coordinates at w x h pixels: nanosvg then rasterizes only that piece of the picture.
+std::string text_for_region(const std::string& text, double x, double y, double vw, double vh, int w, int h) {
+    const size_t open = text.find("<svg");
+    if (open == std::string::npos) return text;
+    const size_t close = text.find('>', open);
+    if (close == std::string::npos) return text;
+    std::string tag = text.substr(open, close - open);
+    bool self_closing = !tag.empty() && tag.back() == '/';
+    if (self_closing) tag.pop_back();
+    // drop the root's own size, box and fitting; the rest (namespaces) stays
+    for (const char* name : {"width", "height", "viewBox", "preserveAspectRatio"}) {
+        const std::string n(name);
+        for (size_t at = tag.find(n); at != std::string::npos; at = tag.find(n, at + 1)) {
+            const char before = tag[at - 1];
+            if (before != ' ' && before != '\t' && before != '\n' && before != '\r') continue;
+            size_t i = at + n.size();
+            while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\n' || tag[i] == '\r')) ++i;
+            if (i >= tag.size() || tag[i] != '=') continue;
+            size_t q = tag.find_first_of("\"'", i);
+            if (q == std::string::npos) break;
+            size_t q2 = tag.find(tag[q], q + 1);
+            if (q2 == std::string::npos) break;
+            tag.erase(at, q2 + 1 - at);
+            at = at > 0 ? at - 1 : 0;
+        }
     }
-    const SvgFile& f = load_file(path);
-    if (!f.ok) {
-        error = "cannot read " + path;
-        return nullptr;
-    }
+    char box[200];
+    std::snprintf(box, sizeof box, " width=\"%d\" height=\"%d\" viewBox=\"%.6f %.6f %.6f %.6f\" preserveAspectRatio=\"none\"", w,
+                  h, x, y, vw, vh);
+    tag += box;
+    if (self_closing) tag += '/';
+    return text.substr(0, open) + tag + text.substr(close);
+}
+
+SDL_Surface* rasterize_text(const std::string& path, const std::string& text, uint64_t hash, int w, int h,
+                            std::string& error) {
     auto t0 = std::chrono::steady_clock::now();
     std::string cached;
     if (!cache_dir().empty()) {
-        cached = cache_path(f.hash, w, h);
+        cached = cache_path(hash, w, h);
         if (SDL_Surface* s = read_cached(cached, w, h)) {
             std::lock_guard<std::mutex> lock(svg_mutex());
             ++stats().from_disk;
@@ -158,7 +188,7 @@ SDL_Surface* rasterize_svg(const std::string& path, int w, int h, std::string& e
             return s;
         }
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(f.text.data(), int(f.text.size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()));
     SDL_Surface* raw = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (!raw) {
@@ -186,6 +216,36 @@ SDL_Surface* rasterize_svg(const std::string& path, int w, int h, std::string& e
     return s;
 }
 
+}  // namespace
+
+SDL_Surface* rasterize_svg(const std::string& path, int w, int h, std::string& error) {
+    if (w <= 0 || h <= 0) {
+        error = path + ": bad raster size";
+        return nullptr;
+    }
+    const SvgFile& f = load_file(path);
+    if (!f.ok) {
+        error = "cannot read " + path;
+        return nullptr;
+    }
+    return rasterize_text(path, f.text, f.hash, w, h, error);
+}
+
+SDL_Surface* rasterize_svg_region(const std::string& path, double x, double y, double vw, double vh, int w, int h,
+                                  std::string& error) {
+    if (w <= 0 || h <= 0 || !(vw > 0) || !(vh > 0)) {
+        error = path + ": bad raster size";
+        return nullptr;
+    }
+    const SvgFile& f = load_file(path);
+    if (!f.ok) {
+        error = "cannot read " + path;
+        return nullptr;
+    }
+    const std::string text = text_for_region(f.text, x, y, vw, vh, w, h);
+    return rasterize_text(path, text, fnv1a(text), w, h, error);
+}
+
 SDL_Surface* rasterize_frame(const Sprite& s, int frame, int w, int h, std::string& error) {
     if (s.files.empty()) {
         error = "sprite " + s.name + " has no frame files";
@@ -193,6 +253,13 @@ SDL_Surface* rasterize_frame(const Sprite& s, int frame, int w, int h, std::stri
     }
     int n = int(s.files.size());
     frame = ((frame % n) + n) % n;
+    // a scene with surroundings fills its raster to the last pixel on every side (not fitted into it
+    // with one scale for both directions), so that no half-covered column shows where it meets them
+    if (s.has_around())
+        return rasterize_svg_region(s.dir + "/" + s.files[size_t(frame)], 0, 0, s.width, s.height, w, h, error);
+    if (s.is_region())
+        return rasterize_svg_region(s.dir + "/" + s.files[size_t(frame)], s.region_x, s.region_y, s.region_w, s.region_h, w,
+                                    h, error);
     return rasterize_svg(s.dir + "/" + s.files[size_t(frame)], w, h, error);
 }
 
@@ -293,6 +360,17 @@ bool validate_sprites(std::string& error) {
             SDL_Surface* surf = rasterize_frame(*s, int(f), s->width, s->height, e);
             if (!surf) {
                 error = "sprite " + name + ": " + s->files[f] + ": " + e;
+                return false;
+            }
+            SDL_FreeSurface(surf);
+        }
+        if (s->has_around()) {
+            std::string e;
+            const std::string path = s->dir + "/" + s->around;
+            SDL_Surface* surf = rasterize_svg_region(path, s->around_x, s->around_y, s->around_w, s->around_h,
+                                                     std::max(1, int(s->around_w / 4)), std::max(1, int(s->around_h / 4)), e);
+            if (!surf) {
+                error = "backdrop " + name + ": " + s->around + ": " + e;
                 return false;
             }
             SDL_FreeSurface(surf);

@@ -14,6 +14,7 @@
 #include "engine/sdl/audio.h"
 #include "engine/sdl/device.h"
 #include "engine/sdl/frontend.h"
+#include "engine/sdl/platform.h"
 #include "engine/sdl/sdl_canvas.h"
 
 namespace eng::sdl {
@@ -24,11 +25,6 @@ constexpr double kDeadZone = 0.15;
 constexpr double kStickPress = 0.5, kStickRelease = 0.3;  // stick positions that press and let go an arrow
 constexpr double kGravity = 9.81;
 const char* const kOverlayFont = "__overlay";
-
-bool is_phone() {
-    const char* p = SDL_GetPlatform();
-    return std::strcmp(p, "Android") == 0 || std::strcmp(p, "iOS") == 0;
-}
 
 // Feeds the engine's input from SDL events and works out the tilt.
 class InputFeed {
@@ -227,6 +223,7 @@ private:
             case SDL_CONTROLLER_BUTTON_A: pad_key(Key::Up, down); pad_key(Key::Confirm, down); break;
             case SDL_CONTROLLER_BUTTON_B: pad_key(Key::Down, down); pad_key(Key::Cancel, down); break;
             case SDL_CONTROLLER_BUTTON_BACK: pad_key(Key::Backspace, down); break;
+            case SDL_CONTROLLER_BUTTON_START: pad_key(Key::Confirm, down); break;  // confirms, as south does
             default: return;
         }
     }
@@ -301,15 +298,24 @@ bool save_window_png(SDL_Renderer* r, const std::string& path, std::string& erro
 }
 
 // Masks and rasters of a room's art, made in the background so that its steps never wait on them.
+// `room` is the current room or one that comes next (its art made ready before the change).
 void prepare_room(Engine& e, SdlCanvas& canvas, Tasks& tasks,
-                  const std::function<std::vector<const Sprite*>(const std::string&)>& room_art) {
-    const std::string room = e.room_name();
+                  const std::function<std::vector<const Sprite*>(const std::string&)>& room_art,
+                  const std::string& room) {
     std::vector<const Sprite*> art = room_art ? room_art(room) : std::vector<const Sprite*>{};
     for (const Sprite* s : canvas.seen_in(room)) art.push_back(s);
     std::sort(art.begin(), art.end());
     art.erase(std::unique(art.begin(), art.end()), art.end());
-    const View& v = e.view();
-    const double scale = canvas.scale_for_view(v.w > 0 ? v.w : e.room_width(), v.h > 0 ? v.h : e.room_height());
+    double vw = 0, vh = 0;
+    if (room == e.room_name()) {
+        const View& v = e.view();
+        vw = v.w > 0 ? v.w : e.room_width();
+        vh = v.h > 0 ? v.h : e.room_height();
+    } else if (const RoomDef* r = e.find_room(room)) {
+        vw = r->view_w > 0 ? r->view_w : r->width;
+        vh = r->view_h > 0 ? r->view_h : r->height;
+    }
+    const double scale = canvas.scale_for_view(vw > 0 ? vw : 640, vh > 0 ? vh : 480);
     for (const Sprite* s : art) {
         if (!s) continue;
         if (s->shares_mask() && !s->has_mask()) {
@@ -363,6 +369,7 @@ public:
             tasks_ = own_tasks_.get();
         }
         feed_.open_devices(haptics_);
+        if (auto* p = dynamic_cast<SdlPlatform*>(&e.platform())) p->window = win;
         canvas_.set_max_pixels(opt.max_draw_pixels);
         e.set_canvas(&canvas_);
         e.set_audio(audio_);
@@ -400,7 +407,7 @@ public:
             for (const auto& [n, sp] : SpriteStore::get().all())
                 if (sp->has_mask()) {
                     const Mask& m = sp->mask(0);
-                    mask_bytes += m.bits.size() + (m.runs.size() + m.run_start.size() + m.row_l.size() * 2) * sizeof(int);
+                    mask_bytes += m.bits.size() + (m.packed.size() + m.packed_mirror.size()) * sizeof(uint64_t) + (m.runs.size() + m.run_start.size() + m.row_l.size() * 2) * sizeof(int);
                 }
             size_t pcm = 0;
             if (auto* sa = dynamic_cast<SdlAudio*>(audio_)) pcm = sa->held().bytes;
@@ -417,6 +424,7 @@ public:
         haptics_.stop_all();
         e_.set_canvas(nullptr);
         e_.set_haptics(nullptr);
+        if (auto* p = dynamic_cast<SdlPlatform*>(&e_.platform())) p->window = nullptr;
         if (!opt_.audio) e_.set_audio(nullptr);
         own_audio_.reset();
         canvas_.drop_textures();
@@ -499,11 +507,18 @@ public:
                 // the room changed at the end of this step: its art gets the time until the next
                 room_ = e_.room_name();
                 canvas_.set_room(room_);
-                prepare_room(e_, canvas_, *tasks_, opt_.room_art);
+                prepare_room(e_, canvas_, *tasks_, opt_.room_art, room_);
                 first_of_room_ = true;
+                next_.clear();
+                made_ready_.clear();
             } else if (first_of_room_) {
                 first_room_ms_ = std::max(first_room_ms_, ms);
                 first_of_room_ = false;
+                release_at_ = steps_ + 2;
+            } else if (steps_ == release_at_) {
+                // two frames into a room: the art of the rooms left behind goes (what this room
+                // drew or had made ready stays)
+                canvas_.release_unused(2);
             }
         }
         ++steps_;
@@ -547,8 +562,9 @@ public:
             // the rest of the first room's art, now that its first frame is up
             room_ = e_.room_name();
             canvas_.set_room(room_);
-            prepare_room(e_, canvas_, *tasks_, opt_.room_art);
+            prepare_room(e_, canvas_, *tasks_, opt_.room_art, room_);
         }
+        make_next_rooms_ready();
         if (steps_ > 1) {  // the first step rasterizes the room's art
             step_time_ += double(t1 - t0) / freq_;
             present_time_ += double(t2 - t1) / freq_;
@@ -559,7 +575,28 @@ public:
         return !last;
     }
 
+    // The rooms the game says come next: once the answer has held for a third of a second (a
+    // row of entries sliding past asks for nothing), their art is made in the background.
+    const std::vector<std::string>& made_ready() const { return made_ready_; }
+
 private:
+    void make_next_rooms_ready() {
+        if (!opt_.next_rooms || room_.empty()) return;
+        std::vector<std::string> next = opt_.next_rooms(e_);
+        if (next != next_) {
+            next_ = std::move(next);
+            next_since_ = steps_;
+            return;
+        }
+        if (steps_ - next_since_ < 10) return;
+        for (const std::string& r : next_) {
+            if (r == room_ || std::find(made_ready_.begin(), made_ready_.end(), r) != made_ready_.end()) continue;
+            made_ready_.push_back(r);
+            debug_log("window: making " + r + "'s art ready in " + room_);
+            prepare_room(e_, canvas_, *tasks_, opt_.room_art, r);
+        }
+    }
+
     static std::vector<FontSpec> with_overlay_font(const std::vector<FontSpec>& game) {
         std::vector<FontSpec> fonts = game;
         fonts.push_back(FontSpec{kOverlayFont, "DejaVu Sans", 11});
@@ -582,12 +619,10 @@ private:
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_MAXIMIZED:
                     case SDL_WINDOWEVENT_SHOWN: set_paused(false); break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        if (is_phone()) set_paused(true);
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        if (is_phone()) set_paused(false);
-                        break;
+                    // without the focus the game waits where it stopped (a desktop player who
+                    // switches windows comes back to the same moment of the match)
+                    case SDL_WINDOWEVENT_FOCUS_LOST: set_paused(true); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: set_paused(false); break;
                     default: break;
                 }
                 break;
@@ -609,13 +644,16 @@ private:
     struct Kept {  // what the window needs of its options after opening
         Kept(const WindowOptions& o)
             : audio(o.audio), max_steps(o.max_steps), screenshot_path(o.screenshot_path), before_step(o.before_step),
-              room_art(o.room_art) {}
+              room_art(o.room_art), next_rooms(o.next_rooms) {}
         Audio* audio;
         long max_steps;
         std::string screenshot_path;
         std::function<void(Engine&)> before_step;
         std::function<std::vector<const Sprite*>(const std::string&)> room_art;
+        std::function<std::vector<std::string>(const Engine&)> next_rooms;
     } opt_;
+    std::vector<std::string> next_, made_ready_;  // what the game says comes next; rooms made ready
+    long next_since_ = 0, release_at_ = -1;
     SDL_Window* win_;
     SDL_Renderer* ren_;
     SdlCanvas canvas_;
