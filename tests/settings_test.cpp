@@ -230,3 +230,84 @@ TEST(Steering, TheSensorSteersUnlessButtonsAreChosenOrItDoesNotWork) {
         EXPECT_EQ(u.buttons, c.buttons) << c.chosen << c.sensor << c.match;
     }
 }
+
+// A player in the main menu, by keys or by touch (the mouse acts as a finger).
+struct SettingsScreen : SettingsRun {
+    void press(eng::Key k) {
+        e.input().raw_key(k, true);
+        run(1);
+        e.input().raw_key(k, false);
+        run(2);
+    }
+    void tap(double x, double y) {  // room pixels
+        double dx, dy;
+        e.room_to_display(x, y, dx, dy);
+        e.input().raw_touch_down(dx, dy);
+        run(1);
+        e.input().raw_touch_up(dx, dy);
+        run(2);
+    }
+    Settings kept() const { return read_settings(settings_path(g)); }
+};
+
+TEST_F(SettingsScreen, EverySettingIsFoundAndChangedByKeys) {
+    begin("rmMainMenu", Settings{}, "keys");
+    run(15);
+    press(eng::Key::Down);  // from the entries to the gear
+    ASSERT_TRUE(e.first<ObjSettingsButton>()->focused);
+    press(eng::Key::Confirm);
+    ASSERT_EQ(e.room_name(), "rmSettings");
+    press(eng::Key::Left);  // music 90 %
+    press(eng::Key::Down);
+    for (int i = 0; i < 10; ++i) press(eng::Key::Left);  // effects down to off
+    press(eng::Key::Down);
+    press(eng::Key::Confirm);  // vibration off
+    press(eng::Key::Down);
+    press(eng::Key::Right);  // calm screen on
+    press(eng::Key::Down);
+    press(eng::Key::Confirm);  // fullscreen on (the desktop build's row)
+    EXPECT_TRUE(platform.fullscreen());
+    const Settings s = kept();
+    EXPECT_EQ(s.music_volume, 90);
+    EXPECT_EQ(s.effects_volume, 0);
+    EXPECT_FALSE(s.vibration);
+    EXPECT_TRUE(s.calm_screen);
+    EXPECT_EQ(e.vibration(), false);
+    EXPECT_DOUBLE_EQ(audio.music_volume(), 0.81);
+    EXPECT_DOUBLE_EQ(audio.effects_volume(), 0);
+    press(eng::Key::Backspace);
+    EXPECT_EQ(e.room_name(), "rmMainMenu");
+}
+
+TEST_F(SettingsScreen, EverySettingIsFoundAndChangedByTouchAndSteeringInTheBrowser) {
+    ObjSettings::browser() = true;
+    begin("rmMainMenu", Settings{}, "touch");
+    run(15);
+    auto* gear = e.first<ObjSettingsButton>();
+    ASSERT_NE(gear, nullptr);
+    auto b = e.bbox(*gear, gear->x, gear->y);
+    tap((b.l + b.r) / 2, (b.t + b.b) / 2);
+    ASSERT_EQ(e.room_name(), "rmSettings");
+    auto* screen = e.first<ObjSettings>();
+    ASSERT_NE(screen, nullptr);
+    const auto rows = ObjSettings::rows();
+    ASSERT_EQ(rows[4], ObjSettings::kSteering);
+    auto left_arrow = [&](int row) { tap(410 - 78, screen->row_y(row)); };
+    auto value = [&](int row) { tap(410, screen->row_y(row)); };
+    left_arrow(0);
+    left_arrow(0);  // music 80 %
+    left_arrow(1);  // effects 90 %
+    value(2);       // vibration off
+    value(3);       // calm screen on
+    value(4);       // steering by buttons
+    const Settings s = kept();
+    EXPECT_EQ(s.music_volume, 80);
+    EXPECT_EQ(s.effects_volume, 90);
+    EXPECT_FALSE(s.vibration);
+    EXPECT_TRUE(s.calm_screen);
+    EXPECT_TRUE(s.steer_buttons);
+    EXPECT_TRUE(platform.steer_buttons);
+    tap(300, screen->row_y(5));  // Back
+    EXPECT_EQ(e.room_name(), "rmMainMenu");
+    ObjSettings::browser() = false;
+}

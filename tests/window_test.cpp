@@ -62,3 +62,45 @@ TEST(Window, LosingTheFocusOrMinimizingPausesAndTheGameGoesOnWhereItStopped) {
     win.reset();
     std::filesystem::remove_all(dir);
 }
+
+TEST(Window, OpensInsideTheScreenKeepsAMinimumSizeAndReportsItsPlaceOnClosing) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    eng::Engine e;
+    eng::SilentAudio audio;
+    eng::sdl::SdlPlatform platform;
+    e.set_platform(&platform);
+    eng::sdl::WindowOptions w;
+    w.audio = &audio;
+    // twice as wide as the screen: it opens scaled down, in the same shape
+    w.width = usable.w * 2;
+    w.height = usable.w;
+    w.fit = true;
+    int closed_w = 0, closed_h = 0;
+    bool closed_full = true;
+    w.on_close = [&](int, int, int cw, int ch, bool full) {
+        closed_w = cw;
+        closed_h = ch;
+        closed_full = full;
+    };
+    auto win = eng::sdl::GameWindow::open(e, w);
+    ASSERT_NE(win, nullptr) << "SDL_VIDEODRIVER=dummy is needed";
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(platform.window, &ww, &wh);
+    EXPECT_LE(ww, usable.w);
+    EXPECT_LE(wh, usable.h);
+    EXPECT_NEAR(double(ww) / wh, 2.0, 0.01);
+    // the player cannot shrink it below a sensible size
+    SDL_SetWindowSize(platform.window, 200, 120);
+    SDL_GetWindowSize(platform.window, &ww, &wh);
+    EXPECT_GE(ww, 480);
+    EXPECT_GE(wh, 256);
+    SDL_SetWindowSize(platform.window, 640, 360);
+    win->poll(0);  // the size change is remembered from its event
+    win.reset();
+    EXPECT_EQ(closed_w, 640);
+    EXPECT_EQ(closed_h, 360);
+    EXPECT_FALSE(closed_full);
+}

@@ -61,6 +61,16 @@ struct WindowOptions {
     std::string title = "Grimbeak";
     int width = 1200, height = 640;   // initial window size in pixels
     bool fullscreen = false;
+    // Where the window opens: `place` true puts its top-left corner at (x, y) when that keeps it
+    // on a display (else it is centred). `fit` scales a window too big for the display's usable
+    // area down to fit, keeping its shape. The window never gets smaller than the minimum size
+    // (or the size it opens at, when that is smaller).
+    bool place = false, fit = false;
+    int x = 0, y = 0;
+    int min_width = 480, min_height = 256;
+    // Called as the window closes, with its last place and size out of fullscreen (in window
+    // units, as `x`, `y`, `width` and `height` take them) and whether it was fullscreen.
+    std::function<void(int x, int y, int w, int h, bool fullscreen)> on_close;
     std::vector<FontSpec> fonts;
     std::map<std::string, Sound> sounds;  // by name; played through SDL_mixer
     // Audio made before the window (e.g. an SdlAudio set on the engine before start(), so that

@@ -270,6 +270,11 @@ std::string& mask_cache_dir() {
     return d;
 }
 
+std::string& shipped_mask_dir() {
+    static std::string d;
+    return d;
+}
+
 constexpr uint32_t kMaskMagic = 0x314b534d;  // "MSK1"
 
 // A cached shape: the file's length and hash, the size, then one bit per pixel (alpha >= 128).
@@ -311,6 +316,21 @@ void write_mask(const std::string& path, const SvgFile& f, int w, int h, const s
 
 void set_mask_cache_dir(const std::string& dir) { mask_cache_dir() = dir; }
 
+void set_shipped_mask_dir(const std::string& dir) { shipped_mask_dir() = dir; }
+
+std::string find_shipped_mask_dir(const std::string& assets) {
+    std::vector<std::string> places;
+    if (!assets.empty()) places.push_back(assets + "/masks");
+    if (char* base = SDL_GetBasePath()) {
+        places.push_back(std::string(base) + "masks");
+        SDL_free(base);
+    }
+    std::error_code ec;
+    for (const std::string& p : places)
+        if (std::filesystem::is_directory(p, ec)) return p;
+    return "";
+}
+
 std::string default_mask_cache_dir() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     if (xdg && *xdg) return std::string(xdg) + "/grimbeak/masks";
@@ -326,14 +346,19 @@ void install_svg_mask_loader() {
         // that is kept per file and size, so later runs need not rasterize the art again
         std::string cached;
         const SvgFile* file = nullptr;
-        if (!mask_cache_dir().empty() && !s.files.empty() && w > 0 && h > 0) {
+        if ((!mask_cache_dir().empty() || !shipped_mask_dir().empty()) && !s.files.empty() && w > 0 && h > 0) {
             const int n = int(s.files.size());
             file = &load_file(s.dir + "/" + s.files[size_t(((frame % n) + n) % n)]);
             if (file->ok) {
                 char name[80];
                 std::snprintf(name, sizeof name, "%016llx_%dx%d.mask", static_cast<unsigned long long>(file->hash), w, h);
-                cached = mask_cache_dir() + "/" + name;
-                if (read_mask(cached, *file, w, h, alpha)) return true;
+                // the shapes that came with the art first, then the ones this machine made
+                if (!shipped_mask_dir().empty() && read_mask(shipped_mask_dir() + "/" + name, *file, w, h, alpha))
+                    return true;
+                if (!mask_cache_dir().empty()) {
+                    cached = mask_cache_dir() + "/" + name;
+                    if (read_mask(cached, *file, w, h, alpha)) return true;
+                }
             }
         }
         SDL_Surface* surf = rasterize_frame(s, frame, w, h, error);

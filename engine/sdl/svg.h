@@ -33,6 +33,11 @@ std::string default_raster_cache_dir();
 // without rasterizing. Off by default (an empty folder); the game turns it on.
 void set_mask_cache_dir(const std::string& dir);
 std::string default_mask_cache_dir();
+// Shapes made at build time with the art (`grimbeak_shapes`), in the same form: read first, never
+// written, so a first run costs what a later one does. Empty (the default) turns them off.
+void set_shipped_mask_dir(const std::string& dir);
+// The first of `<assets>/masks` and `masks` beside the program that exists, else empty.
+std::string find_shipped_mask_dir(const std::string& assets);
 
 // Time spent rasterizing so far (for measurements), in seconds, and the number of rasters made.
 struct RasterStats { double seconds = 0; long rasterized = 0, from_disk = 0; };

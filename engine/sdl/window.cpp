@@ -382,10 +382,13 @@ public:
 #endif
         overlay_ = opt.debug_overlay;
         freq_ = double(SDL_GetPerformanceFrequency());
+        remember_place();
         if (opt.start) opt.start();
     }
 
     ~Window() override {
+        if (opt_.on_close)
+            opt_.on_close(kept_x_, kept_y_, kept_w_, kept_h_, (SDL_GetWindowFlags(win_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
         if (steps_ > 1) {
             SdlCanvas::Stats st = canvas_.stats();
             char line[600];
@@ -604,6 +607,15 @@ private:
         return fonts;
     }
 
+    // The place and size the window reopens with: its last ones as an ordinary window (not
+    // fullscreen, maximized or minimized).
+    void remember_place() {
+        const Uint32 f = SDL_GetWindowFlags(win_);
+        if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+        SDL_GetWindowPosition(win_, &kept_x_, &kept_y_);
+        SDL_GetWindowSize(win_, &kept_w_, &kept_h_);
+    }
+
     void handle(const SDL_Event& ev) {
         switch (ev.type) {
             case SDL_QUIT: running_ = false; break;
@@ -614,6 +626,9 @@ private:
             case SDL_RENDER_DEVICE_RESET: canvas_.drop_textures(); break;
             case SDL_WINDOWEVENT:
                 switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_MOVED:
+                    case SDL_WINDOWEVENT_RESIZED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: remember_place(); break;
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN: set_paused(true); break;
                     case SDL_WINDOWEVENT_RESTORED:
@@ -644,13 +659,14 @@ private:
     struct Kept {  // what the window needs of its options after opening
         Kept(const WindowOptions& o)
             : audio(o.audio), max_steps(o.max_steps), screenshot_path(o.screenshot_path), before_step(o.before_step),
-              room_art(o.room_art), next_rooms(o.next_rooms) {}
+              room_art(o.room_art), next_rooms(o.next_rooms), on_close(o.on_close) {}
         Audio* audio;
         long max_steps;
         std::string screenshot_path;
         std::function<void(Engine&)> before_step;
         std::function<std::vector<const Sprite*>(const std::string&)> room_art;
         std::function<std::vector<std::string>(const Engine&)> next_rooms;
+        std::function<void(int, int, int, int, bool)> on_close;
     } opt_;
     std::vector<std::string> next_, made_ready_;  // what the game says comes next; rooms made ready
     long next_since_ = 0, release_at_ = -1;
@@ -676,7 +692,51 @@ private:
     double step_time_ = 0, present_time_ = 0, first_frame_ = 0;
     int dw_ = 0, dh_ = 0;
     int result_ = 0;
+    int kept_x_ = 0, kept_y_ = 0, kept_w_ = 0, kept_h_ = 0;
 };
+
+struct WindowPlace {
+    int x, y, w, h;
+};
+
+// The display whose usable area holds the point, or -1.
+int display_holding(int x, int y) {
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(d, &r) == 0 && x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) return d;
+    }
+    return -1;
+}
+
+// Where and how big the window opens: a kept place only while its middle is on a display, and
+// a size too big for that display's usable area scaled down to fit, keeping its shape (room is
+// left for the window's frame and title bar).
+WindowPlace window_place(const WindowOptions& opt) {
+    WindowPlace p{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), std::max(1, opt.width), std::max(1, opt.height)};
+    int display = 0;
+    if (opt.place) {
+        const int d = display_holding(opt.x + p.w / 2, opt.y + p.h / 2);
+        if (d >= 0) {
+            p.x = opt.x;
+            p.y = opt.y;
+            display = d;
+        }
+    }
+    SDL_Rect usable;
+    if (opt.fit && SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const double room_w = usable.w * 0.96, room_h = usable.h * 0.92;
+        const double scale = std::min({1.0, room_w / p.w, room_h / p.h});
+        if (scale < 1) {
+            p.w = std::max(1, int(p.w * scale));
+            p.h = std::max(1, int(p.h * scale));
+            if (p.x != int(SDL_WINDOWPOS_CENTERED)) {  // a kept place that no longer fits: centre it
+                p.x = p.y = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+            }
+        }
+    }
+    if (p.x == int(SDL_WINDOWPOS_CENTERED)) p.x = p.y = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    return p;
+}
 
 // The window and renderer, or null after a one-line message.
 bool open_sdl_window(const WindowOptions& opt, SDL_Window*& win, SDL_Renderer*& ren) {
@@ -707,13 +767,14 @@ bool open_sdl_window(const WindowOptions& opt, SDL_Window*& win, SDL_Renderer*& 
     SDL_InitSubSystem(SDL_INIT_SENSOR);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    win = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                           std::max(1, opt.width), std::max(1, opt.height), flags);
+    const WindowPlace at = window_place(opt);
+    win = SDL_CreateWindow(opt.title.c_str(), at.x, at.y, at.w, at.h, flags);
     if (!win) {
         std::fprintf(stderr, "grimbeak: cannot open a window: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_SENSOR | SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO);
         return false;
     }
+    SDL_SetWindowMinimumSize(win, std::min(opt.min_width, at.w), std::min(opt.min_height, at.h));
     if (!opt.icon_svg.empty()) {
         // the task bar's picture of the window, for desktops that do not take it from the desktop entry
         SDL_RWops* rw = SDL_RWFromFile(opt.icon_svg.c_str(), "rb");
