@@ -1,4 +1,5 @@
 #include "engine/engine.h"
+#include "engine/ini.h"
 #include "engine/log.h"
 #include "engine/screen.h"
 
@@ -850,6 +851,9 @@ void Engine::step() {
     sweep();
     audio_->advance(1.0 / kStepsPerSecond);
     ++steps_;
+    // save writes that found another copy holding the lock go in as soon as it lets go (a try
+    // that never waits, twice a second; nothing when none wait)
+    if (steps_ % 15 == 0) retry_pending_writes(0);
     if (!pending_room_.empty() && !ended_) switch_room();
 }
 

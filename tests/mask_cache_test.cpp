@@ -74,6 +74,25 @@ TEST_F(MaskCacheTest, ACachedShapeIsTheShapeAndDamageIsMadeAgain) {
     }
     EXPECT_EQ(bits(s.build_mask()), bits(fresh));
     EXPECT_EQ(eng::sdl::raster_stats().rasterized, made + 3);
+    // the shape's bits zeroed (or one flipped) behind a good header: made again, never trusted
+    for (const bool all : {true, false}) {
+        const auto whole = fs::file_size(files[0]);
+        {
+            std::fstream f(files[0], std::ios::in | std::ios::out | std::ios::binary);
+            if (all) {
+                f.seekp(40);  // past the header
+                f << std::string(size_t(whole) - 40, '\0');
+            } else {
+                f.seekg(std::streamoff(whole) - 1);
+                const char last = char(f.get());
+                f.seekp(std::streamoff(whole) - 1);
+                f.put(char(last ^ 1));
+            }
+        }
+        const long now = eng::sdl::raster_stats().rasterized;
+        EXPECT_EQ(bits(s.build_mask()), bits(fresh)) << all;
+        EXPECT_EQ(eng::sdl::raster_stats().rasterized, now + 1) << all;
+    }
 }
 
 

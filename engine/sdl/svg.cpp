@@ -275,19 +275,29 @@ std::string& shipped_mask_dir() {
     return d;
 }
 
-constexpr uint32_t kMaskMagic = 0x314b534d;  // "MSK1"
+constexpr uint32_t kMaskMagic = 0x324b534d;  // "MSK2" (files of "MSK1" had no checksum: made again)
 
-// A cached shape: the file's length and hash, the size, then one bit per pixel (alpha >= 128).
-// Anything that does not match exactly is ignored and made again.
+uint64_t checksum(const std::vector<uint8_t>& bits) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t c : bits) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// A cached shape: the file's length and hash, the size, a checksum of the bits, then one bit per
+// pixel (alpha >= 128). Anything that does not match exactly, the bits' checksum included, is
+// ignored and made again.
 bool read_mask(const std::string& path, const SvgFile& f, int w, int h, std::vector<uint8_t>& alpha) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return false;
-    uint64_t head[4] = {0, 0, 0, 0};
+    uint64_t head[5] = {0, 0, 0, 0, 0};
     const size_t bytes = (size_t(w) * size_t(h) + 7) / 8;
     std::vector<uint8_t> bits(bytes);
     bool ok = std::fread(head, sizeof head, 1, in) == 1 && head[0] == kMaskMagic && head[1] == f.text.size() &&
               head[2] == f.hash && head[3] == (uint64_t(uint32_t(w)) << 32 | uint32_t(h)) &&
-              std::fread(bits.data(), 1, bytes, in) == bytes && std::fgetc(in) == EOF;
+              std::fread(bits.data(), 1, bytes, in) == bytes && std::fgetc(in) == EOF && head[4] == checksum(bits);
     std::fclose(in);
     if (!ok) return false;
     alpha.assign(size_t(w) * size_t(h), 0);
@@ -302,10 +312,10 @@ void write_mask(const std::string& path, const SvgFile& f, int w, int h, const s
     const std::string tmp = path + ".tmp" + std::to_string(long(getpid())) + "_" + std::to_string(serial++);
     std::FILE* out = std::fopen(tmp.c_str(), "wb");
     if (!out) return;
-    const uint64_t head[4] = {kMaskMagic, f.text.size(), f.hash, uint64_t(uint32_t(w)) << 32 | uint32_t(h)};
     std::vector<uint8_t> bits((size_t(w) * size_t(h) + 7) / 8, 0);
     for (size_t i = 0; i < alpha.size(); ++i)
         if (alpha[i] >= 128) bits[i / 8] = uint8_t(bits[i / 8] | (1u << (i % 8)));
+    const uint64_t head[5] = {kMaskMagic, f.text.size(), f.hash, uint64_t(uint32_t(w)) << 32 | uint32_t(h), checksum(bits)};
     bool ok = std::fwrite(head, sizeof head, 1, out) == 1 && std::fwrite(bits.data(), 1, bits.size(), out) == bits.size();
     ok = std::fclose(out) == 0 && ok;
     if (ok) std::filesystem::rename(tmp, path, ec);

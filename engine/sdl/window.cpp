@@ -220,6 +220,8 @@ private:
         switch (b.button) {
             case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pad_left_ = down; pad_key(Key::Left, down); break;
             case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pad_right_ = down; pad_key(Key::Right, down); break;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP: pad_key(Key::Up, down); break;  // a row up in the settings, a jump
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: pad_key(Key::Down, down); break;
             case SDL_CONTROLLER_BUTTON_A: pad_key(Key::Up, down); pad_key(Key::Confirm, down); break;
             case SDL_CONTROLLER_BUTTON_B: pad_key(Key::Down, down); pad_key(Key::Cancel, down); break;
             case SDL_CONTROLLER_BUTTON_BACK: pad_key(Key::Backspace, down); break;
