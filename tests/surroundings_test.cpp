@@ -41,7 +41,7 @@ const Shape kShapes[] = {{"4:3", 1024, 768},    {"16:10", 1152, 720}, {"16:9", 1
 // printed but not held against them, until the manifest names their surroundings. Empty once every
 // room is done.
 const char* const kAwaitingSurroundings[] = {
-    "bgShore", "bgOutback", "bgStadium", "bgColosseum",
+    "bgStadium", "bgColosseum",
     "bgMenu", "bgLevelSelect", "bgAbout", "bgNYC1", "bgEgypt", "bgRome2", "bgStory", "bgScales", "bgOrbs",
     "bgConclusion0", "bgConclusion1",
 };
