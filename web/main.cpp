@@ -125,6 +125,7 @@ bool load_step(App& a) {
             gb_progress("art", 0.62);
             if (!load_assets("/assets", err)) return fail(err), false;
             eng::sdl::install_svg_mask_loader();
+            eng::sdl::set_shipped_mask_dir("/assets/masks");  // made with the art at build time
             if (!check_art(err)) return fail(err), false;
             register_kinds();
             setup_engine(a.e, a.g);
