@@ -78,6 +78,7 @@ void apply_settings(eng::Engine& e) {
 
 void load_settings(eng::Engine& e) {
     Globals& g = e.user_as<Globals>();
+    eng::remove_stale_temporaries(settings_path(g));  // what killed writes left, as for the save
     g.settings = read_settings(settings_path(g));
     apply_settings(e);
 }

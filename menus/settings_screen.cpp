@@ -21,6 +21,7 @@ constexpr double kBandLeft = 90, kBandRight = 510;    // the chosen row's band
 constexpr double kGearGap = 24;  // between the gear and the music switch, clear of the menu row's neighbours
 constexpr double kButtonInset = 10, kSwitchAboveBottom = 60, kButtonSize = 48;
 const eng::Color kBand{255, 210, 63};  // the chosen row's band, in the badge yellow
+const eng::Color kOutline{43, 29, 22};
 constexpr int kSettingsBuzz = 33;  // switching vibration on gives a taste of it
 
 bool is_switch(ObjSettings::Row r) {
@@ -213,11 +214,14 @@ void ObjSettingsButton::touch_release_self() { open(); }
 void ObjSettingsButton::draw(eng::Canvas& c) {
     draw_self(c);
     if (!focused) return;
-    const double r = kButtonSize / 2 + 3;
-    c.set_color(eng::c_white);
-    c.circle(x - kButtonSize / 2, y - kButtonSize / 2, r, true);
-    c.circle(x - kButtonSize / 2, y - kButtonSize / 2, r + 1, true);
+    // a ring in the badge yellow between two dark lines, so it reads on grass and on sky
+    const double cx = x - kButtonSize / 2, cy = y - kButtonSize / 2, r = kButtonSize / 2;
     c.set_alpha(1);
+    c.set_color(kOutline);
+    c.circle(cx, cy, r + 1.5, true);
+    c.circle(cx, cy, r + 6.5, true);
+    c.set_color(kBand);
+    for (double d = 2.5; d < 6.5; d += 1) c.circle(cx, cy, r + d, true);
 }
 
 }  // namespace grimbeak

@@ -119,7 +119,7 @@ struct SettingsRun : gt::GameTest {
     std::string dir;
 
     void begin(const char* room, const Settings& s, const char* name) {
-        dir = fresh_dir(name);
+        if (dir.empty()) dir = fresh_dir(name);
         g.save_dir = dir;
         ASSERT_TRUE(write_settings(settings_path(g), s));
         e.set_audio(&audio);
@@ -131,7 +131,11 @@ struct SettingsRun : gt::GameTest {
 
 TEST_F(SettingsRun, TheFileLivesBesideTheSaveWhichKeepsItsThirteenKeys) {
     Settings s;
+    dir = fresh_dir("beside");
+    const std::string stale = dir + "/Settings.ini.tmp.999999999.1";  // a killed write's (no such process)
+    put(stale, "[settings]\nmusic_vol");
     begin("rmSettings", s, "beside");
+    EXPECT_FALSE(fs::exists(stale));  // removed as the game starts
     run(2);
     auto* screen = e.first<ObjSettings>();
     ASSERT_NE(screen, nullptr);
