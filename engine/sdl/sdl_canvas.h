@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,11 @@
 #include "engine/sdl/frontend.h"
 
 namespace eng::sdl {
+
+// A colour with its opacity already multiplied in (0..1 each), for painting images of particles.
+struct PremulColor {
+    float r, g, b, a;
+};
 
 class SdlCanvas final : public Canvas {
 public:
@@ -168,6 +174,17 @@ private:
     void ring(double x, double y, double rx, double ry, double width_px, SDL_Color c);
     void quad_line(float x1, float y1, float x2, float y2, float width_px, SDL_Color c);
     SDL_Color draw_color(Color c, double alpha) const;
+    // Particle looks made once as images (per kind, colour and size step) and copied as they are.
+    struct ParticleImage {
+        SDL_Texture* tex = nullptr;
+        int size = 0;  // square, its centre in the middle
+        long used = 0;
+    };
+    // `paint(x, y)` gives the premultiplied colour at a point relative to the centre (output pixels).
+    using Rgba = PremulColor;
+    const ParticleImage* particle_image(uint64_t key, double reach, const std::function<Rgba(double, double)>& paint);
+    void copy_particle(const ParticleImage* im, float x, float y, double alpha);
+    std::unordered_map<uint64_t, ParticleImage> particle_images_;
 
     SDL_Renderer* r_;
     mutable Fonts fonts_;
