@@ -57,11 +57,11 @@ void ObjMainMenu::alarm(int n) {
 
 void ObjMainMenu::key_press(eng::Key k) {
     // Down reaches the gear button below the entries, Up goes back to them
+    // (no clearing of the pending input here: a gamepad's south button sends Up with its Confirm)
     if (auto* gear = engine().first<ObjSettingsButton>()) {
         if (k == eng::Key::Down || k == eng::Key::Up) {
             if (gear->focused != (k == eng::Key::Down)) play_sfx(engine(), sfx::kSlide);
             gear->focused = k == eng::Key::Down;
-            input().clear();
             return;
         }
         if (gear->focused && k == eng::Key::Confirm) {
