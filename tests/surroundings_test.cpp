@@ -27,6 +27,7 @@
 #include "engine/screen.h"
 #include "engine/sdl/frontend.h"
 #include "engine/sprite.h"
+#include "story/opening.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -347,8 +348,9 @@ TEST_F(Surroundings, EveryStoryPanel) {
         const eng::Kind* k = eng::Registry::get().find(panel);
         ASSERT_NE(k, nullptr) << panel;
         ASSERT_GE(run_until([&] { return e.exists(k); }, 20000), 0) << panel;
-        run(45);
-        if (!e.exists(k) || e.room_name() != "rmStory") continue;  // a short panel handed on already
+        // well into its showing, before it hands on
+        run(std::clamp(grimbeak::story_panels()[size_t(n - 1)].hold / 2, 1, 45));
+        ASSERT_TRUE(e.exists(k)) << panel;
         std::vector<std::string> pics = backdrops();
         for (const auto& op : canvas.ops)
             if (op.kind == eng::RecordingCanvas::Op::Background) pics.push_back(op.name);
