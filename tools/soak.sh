@@ -1,13 +1,15 @@
 #!/bin/bash
 # The reliability suite: sanitized whole matches over all ten levels, whole games from the
-# start-up on random input, kills during save writes, a table of bad command lines and scripts,
-# a seeded fuzzer for the save-file and input-script readers, and a broken environment (no
-# display, sound or fonts, damaged art, a save folder that is read-only, missing, a file or full).
+# start-up on random input, kills during save writes, two copies on one save (the other one
+# running, stopped or slow), a table of bad command lines and scripts, a seeded fuzzer for the
+# save-file and input-script readers, and a broken environment (no display, sound or fonts,
+# damaged art, a save folder that is read-only, missing, a file or full, and the save file's
+# own cases: private, linked, huge, a stopped copy's temporary, no home folder).
 #
 #   tools/soak.sh [short|long|MATCHES]
 #
-# short (CI) takes a few minutes; long is 10,000 matches and 1,000 kills. Set SOAK_JOBS (default:
-# the number of cores), SOAK_BUILD (the sanitized build folder, default build-asan, configured and
+# short (CI) takes a few minutes; long is 10,000 matches, 1,000 kills and 120 rounds of two
+# copies. Set SOAK_JOBS (default: the number of cores), SOAK_BUILD (the sanitized build folder, default build-asan, configured and
 # built here if needed) and SOAK_OUT (where logs go, default a fresh folder under /tmp). The long
 # run goes faster on an optimized sanitized build: cmake -S . -B build-soak -G Ninja
 # -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIMBEAK_SANITIZE=ON -DGRIMBEAK_BENCH=OFF -DGRIMBEAK_WERROR=OFF
