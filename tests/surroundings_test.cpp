@@ -42,7 +42,6 @@ const Shape kShapes[] = {{"4:3", 1024, 768},    {"16:10", 1152, 720}, {"16:9", 1
 // room is done.
 const char* const kAwaitingSurroundings[] = {
     "bgStadium", "bgColosseum",
-    "bgConclusion0", "bgConclusion1",
 };
 
 bool awaiting(const std::string& backdrop) {
