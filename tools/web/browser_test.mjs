@@ -100,7 +100,10 @@ for (const dpr of [1, 2]) {
     for (let i = 1; i < log.length; i++) check(log[i][1] >= log[i - 1][1], 'the bar went back');
     check(log[log.length - 1][1] === 1, 'the bar did not reach the end');
     check(new Set(log.map((e) => e[1].toFixed(2))).size >= 5, 'the bar jumped instead of advancing');
-    check(await p.eval('document.getElementById("canvas").width') === W * dpr, 'the canvas does not have the device pixels');
+    // the device's pixels, up to the drawing-size cap (about 1920 x 1080 worth) in the page's shape
+    const ratio = Math.min(dpr, Math.sqrt(1920 * 1080 / (W * H)));
+    const cw = await p.eval('document.getElementById("canvas").width');
+    check(Math.abs(cw - W * ratio) <= 1, `the canvas is ${cw} px wide, not ${(W * ratio).toFixed(0)}`);
     await sleep(800);
     const shot = decodePng(await p.screenshot());
     let lo = 255, hi = 0;
@@ -358,10 +361,45 @@ await test('offline after the first visit (service worker)', async (keep) => {
   // the offline page may log failed requests for nothing else; there must be no errors
 });
 
-for (const [w, h, dpr] of [[1200, 640, 1], [844, 390, 3]]) {
-  await test(`figures: steps per second and memory in a busy level (${w}x${h}, DPR ${dpr})`, async (keep) => {
+await test('a start from the address reads the saves, and the first won match asks to keep them', async (keep) => {
+  // the storage question answered yes, counted; a save in which the eagle was won before
+  const stub = `(function(){ window.grimbeakAsked = 0; try { var st = navigator.storage;
+    st.persisted = function () { return Promise.resolve(false); };
+    st.persist = function () { window.grimbeakAsked++; return Promise.resolve(true); }; } catch (e) {} })();`;
+  const p = keep(await openPage({ query: '?seed=1', stubs: [stub] }));
+  const keys = ['cutscene=1', 'tutorial=0', 'music=1', 'eagle=100', 'shark=0', 'camel=0', 'penguin=0', 'kangaroo=0',
+    'elephant=0', 'panda=0', 'monkey=0', 'bull=0', 'lion=0'];
+  await p.eval(`(FS.writeFile('${SAVE}', '[scores]\\n${keys.join('\\n')}\\n'), Module.grimbeakSync(), 1)`);
+  await p.waitFor('Module.grimbeakSaved()', 10000, 'the save in storage');
+  check(await p.eval('window.grimbeakAsked') === 0, 'asked to keep the storage before any write');
+  await go(p, '?seed=3&room=rmEagle&autoplay=1&turbo=1');
+  await waitRoom(p, 'rmScales', 60000);
+  await p.eval('Module._grimbeak_turbo(0), 1');
+  const g = (await trace(p)).globals;
+  check(g.player_score > 100 && g.player_score > g.cpu_score, `the match ended ${g.player_score} to ${g.cpu_score}`);
+  let r = '';
+  for (let i = 0; i < 80; i++) {
+    r = await room(p);
+    if (r === 'rmLevelSelect' || r === 'rmOrbs') break;
+    await p.tap(600, 320);
+    await sleep(250);
+  }
+  // the eagle was won before: no second orb, and the better score is stored
+  check(r === 'rmLevelSelect', `after the weigh-in: ${r} (the stored score was not read)`);
+  await p.waitFor('Module.grimbeakSaved()', 10000, 'the save in storage');
+  check(saveValue(await saveFile(p), 'eagle') === String(g.player_score), `eagle=${saveValue(await saveFile(p), 'eagle')}`);
+  await p.waitFor('Module.grimbeakPersisted !== null', 10000, 'the answer to the storage question');
+  check(await p.eval('window.grimbeakAsked') === 1, `asked ${await p.eval('window.grimbeakAsked')} times`);
+  check(p.console.some((l) => /storage kept for the saves: granted/.test(l)), 'the answer was not logged');
+  figures.push(`storage question after a won match: asked once, answer logged (${p.console.filter((l) => /storage kept/.test(l)).join('; ')})`);
+});
+
+// the last with the CPU slowed 4x, as on a mid-range phone
+for (const [w, h, dpr, cpu] of [[1200, 640, 1, 1], [844, 390, 3, 1], [844, 390, 3, 4]]) {
+  await test(`figures: steps per second and memory in a busy level (${w}x${h}, DPR ${dpr}, CPU ${cpu}x)`, async (keep) => {
     const p = keep(await browser.newPage());
     await p.phone(w, h, dpr);
+    if (cpu > 1) await p.send('Emulation.setCPUThrottlingRate', { rate: cpu });
     await p.send('Storage.clearDataForOrigin', { origin, storageTypes: 'all' });
     await p.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta: 0, gamma: 0 });
     await go(p, '?seed=7&room=rmLion&autoplay=1');
@@ -372,11 +410,16 @@ for (const [w, h, dpr] of [[1200, 640, 1], [844, 390, 3]]) {
     for (let i = 0; i < 16; i++) { await sleep(500); peakHeap = Math.max(peakHeap, await p.eval('Module.HEAP8.length')); }
     const rate = (await steps(p) - s0) / ((Date.now() - t0) / 1000);
     const st = await stats(p);
-    const canvasBytes = w * h * dpr * dpr * 4 * 2;  // the drawing buffer and the displayed one
+    const cw = await p.eval('document.getElementById("canvas").width'), ch = await p.eval('document.getElementById("canvas").height');
+    const canvasBytes = cw * ch * 4 * 2;  // the drawing buffer and the displayed one
     const mb = (b) => (b / 1048576).toFixed(1);
-    figures.push(`${w}x${h} DPR ${dpr}, lion level under the built-in player: ${rate.toFixed(2)} steps/s; ` +
+    figures.push(`${w}x${h} DPR ${dpr} CPU ${cpu}x, lion level under the built-in player: ${rate.toFixed(2)} steps/s; ` +
       `wasm heap ${mb(peakHeap)} MB, textures peak ${mb(st.peak_texture_bytes)} MB, canvas ${mb(canvasBytes)} MB; ` +
-      `total ${mb(peakHeap + st.peak_texture_bytes + canvasBytes)} MB`);
+      `total ${mb(peakHeap + st.peak_texture_bytes + canvasBytes)} MB; canvas ${cw}x${ch}; ` +
+      `frames with their drawing: median ${st.frame_median_ms.toFixed(1)} ms, slowest ${st.frame_slowest_ms.toFixed(0)} ms, ` +
+      `${st.frames_over_33} over 33 ms, ${st.frames_over_50} over 50 ms of ${st.frames}; between the page's frames: ` +
+      `${st.gaps_over_33} over 33 ms, ${st.gaps_over_50} over 50 ms, ${st.gaps_over_100} over 100 ms of ${st.gaps}, ` +
+      `longest ${st.longest_gap_ms} ms, longest after the room change ${st.longest_room_change_gap_ms} ms`);
   });
 }
 
