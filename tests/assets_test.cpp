@@ -13,6 +13,7 @@
 #include "engine/sprite.h"
 #include "game/game.h"
 #include "tests/game_fixture.h"
+#include "tests/fixtures.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(Assets, EveryContestantPoseHasItsFeetOnTheBottomRow) {
 }
 
 TEST(Assets, ABrokenManifestNamesTheProblem) {
-    const std::string dir = ::testing::TempDir() + "/grimbeak_bad_manifest";
+    const std::string dir = fx::scratch_dir("bad_manifest");
     std::filesystem::create_directories(dir);
     {
         std::ofstream(dir + "/manifest.txt") << "sprite sprNowhere 0 0 precise nowhere_0.svg\n";
@@ -82,7 +83,7 @@ TEST(Assets, SvgSizesAreReadAndOutOfRangeOnesRefused) {
         {R"(viewBox="0 0 20")", 0, 0},
         {R"(xmlns="http://www.w3.org/2000/svg")", 0, 0},
     };
-    const std::string dir = ::testing::TempDir() + "/grimbeak_svg_sizes";
+    const std::string dir = fx::scratch_dir("svg_sizes");
     std::filesystem::create_directories(dir);
     int n = 0;
     for (const Case& c : cases) {
