@@ -18,6 +18,8 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr int kMaxRaster = 4096;
+// pictures larger than this many pixels get a quarter-size stand-in made first
+constexpr double kStandInPixels = 512.0 * 512.0;
 // raster scales are kept to 1/1024: fine enough that a raster matches its drawn size to the pixel
 constexpr double kBucket = 1024;
 // the smallest spark head and star, in room pixels, so that neither vanishes on a phone
@@ -374,8 +376,13 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
             return add_raster(list, s, bucket, surf, p->err, p->ms, near);
         }
         if (hold_ok_) {
+            // a raster of another size stands in, scaled; with none the frame is held back
+            if (near && near->tex) {
+                near->used = frame_;
+                ++stats_.stand_ins;
+                return near;
+            }
             incomplete_ = true;
-            if (near) near->used = frame_;
             return near;
         }
         pending_.erase(it);
@@ -473,43 +480,61 @@ void SdlCanvas::prepare_async(const Sprite& s, Tasks& tasks, double out_scale) {
     for (int f = 0; f < int(s.files.size()); ++f) {
         PendingKey key{&s, f, bucket};
         if (pending_.count(key)) continue;
+        bool any = false;
         if (auto it = sprites_.find(&s); it != sprites_.end() && size_t(f) < it->second.frames.size()) {
             bool have = false;
-            for (auto& r : it->second.frames[size_t(f)])
+            for (auto& r : it->second.frames[size_t(f)]) {
+                any = any || r.tex;
                 if (r.bucket == bucket) {
                     have = true;
                     r.used = std::max(r.used, frame_);  // made ready for this room: kept when the old rooms' art goes
                 }
+            }
             if (have) continue;
         }
-        auto p = std::make_shared<Pending>();
-        pending_[key] = p;
         int w, h;
         raster_size(s, bucket, w, h);
-        tasks.post(
-            [p, &s, f, w, h] {
-                {
-                    std::lock_guard<std::mutex> lock(p->m);
-                    if (p->claimed) return;
-                    p->claimed = true;
-                }
-                auto t0 = std::chrono::steady_clock::now();
-                std::string err;
-                SDL_Surface* surf = rasterize_frame(s, f, w, h, err);
-                double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-                {
-                    std::lock_guard<std::mutex> lock(p->m);
-                    p->surf = surf;
-                    p->err = err;
-                    p->ms = ms;
-                    p->done = true;
-                }
-                p->cv.notify_all();
-            },
-            [this, key, p, alive = std::weak_ptr<bool>(alive_)] {
-                if (!alive.expired()) take_pending(key, p);
-            });
+        // a big picture with nothing to show meanwhile gets a quarter-size stand-in first, made
+        // in a sixteenth of the time, so that a frame that needs it early shows that scaled up
+        // rather than staying frozen
+        if (!any && double(w) * h > kStandInPixels) {
+            const int small = std::max(1, bucket / 4);
+            PendingKey sk{&s, f, small};
+            if (!pending_.count(sk)) post_raster(s, f, small, tasks);
+        }
+        post_raster(s, f, bucket, tasks);
     }
+}
+
+void SdlCanvas::post_raster(const Sprite& s, int f, int bucket, Tasks& tasks) {
+    PendingKey key{&s, f, bucket};
+    auto p = std::make_shared<Pending>();
+    pending_[key] = p;
+    int w, h;
+    raster_size(s, bucket, w, h);
+    tasks.post(
+        [p, &s, f, w, h] {
+            {
+                std::lock_guard<std::mutex> lock(p->m);
+                if (p->claimed) return;
+                p->claimed = true;
+            }
+            auto t0 = std::chrono::steady_clock::now();
+            std::string err;
+            SDL_Surface* surf = rasterize_frame(s, f, w, h, err);
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            {
+                std::lock_guard<std::mutex> lock(p->m);
+                p->surf = surf;
+                p->err = err;
+                p->ms = ms;
+                p->done = true;
+            }
+            p->cv.notify_all();
+        },
+        [this, key, p, alive = std::weak_ptr<bool>(alive_)] {
+            if (!alive.expired()) take_pending(key, p);
+        });
 }
 
 void SdlCanvas::take_pending(const PendingKey& k, const std::shared_ptr<Pending>& p) {

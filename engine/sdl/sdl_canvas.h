@@ -98,6 +98,7 @@ public:
         long sprite_draws = 0, text_draws = 0;
         long rasterized = 0;          // sprite frames rasterized by this canvas
         double raster_ms = 0;         // time spent on it
+        long stand_ins = 0;           // draws that showed a raster of another size while theirs was made
         size_t sprite_textures = 0, text_textures = 0;
     };
     Stats stats() const;
@@ -159,6 +160,7 @@ private:
     Raster* add_raster(std::vector<Raster>& list, const Sprite& s, int bucket, SDL_Surface* surf, const std::string& err,
                        double ms, Raster* near);
     void take_pending(const PendingKey& k, const std::shared_ptr<Pending>& p);
+    void post_raster(const Sprite& s, int frame, int bucket, Tasks& tasks);
     void evict();
     void set_transform_for_window();
     void turn_onto_base();  // the turned picture onto the frame's own target
