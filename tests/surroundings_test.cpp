@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/levels.h"
 #include "core/solid.h"
 #include "draw/fonts.h"
@@ -31,7 +32,10 @@
 namespace {
 
 constexpr eng::Color kMarker{255, 0, 254};
-constexpr double kMirrorLimit = 0.6;
+// Mirrored copies score 0.8 to 1 (today's mirrored scenery: up to 0.97 to 1.00 in every room but
+// four); a symmetric pattern that runs on in step across the edge (the Colosseum's arcade) reaches
+// about 0.65 without being a copy.
+constexpr double kMirrorLimit = 0.75;
 
 struct Shape { const char* name; int w, h; };
 const Shape kShapes[] = {{"4:3", 1024, 768},    {"16:10", 1152, 720}, {"16:9", 1280, 720},
@@ -41,7 +45,6 @@ const Shape kShapes[] = {{"4:3", 1024, 768},    {"16:10", 1152, 720}, {"16:9", 1
 // printed but not held against them, until the manifest names their surroundings. Empty once every
 // room is done.
 const char* const kAwaitingSurroundings[] = {
-    "bgStadium", "bgColosseum",
     "bgConclusion0", "bgConclusion1",
 };
 
@@ -350,6 +353,54 @@ TEST_F(Surroundings, EveryStoryPanel) {
         for (const auto& op : canvas.ops)
             if (op.kind == eng::RecordingCanvas::Op::Background) pics.push_back(op.name);
         check("rmStory_panel" + std::to_string(n), false, pics);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+double luminance(const uint8_t* p) {
+    auto lin = [](uint8_t v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2]);
+}
+
+// The clock reads on every backdrop at every moment: what lies right behind its text (its sign)
+// stands apart by at least 4.5 : 1 from both its white rim and its black letters — on the darkest
+// and the brightest levels, under a full-screen flash and under the storm's darkening.
+TEST_F(Surroundings, TheClockReadsOnEveryBackdrop) {
+    struct Moment { const char* room; const char* cover; };  // cover: an instance laid over the room first
+    const Moment moments[] = {{"rmEagle", nullptr},  {"rmShark", nullptr},     {"rmCamel", nullptr},
+                              {"rmPenguin", nullptr}, {"rmKangaroo", nullptr},  {"rmElephant", nullptr},
+                              {"rmPanda", nullptr},   {"rmMonkey", nullptr},    {"rmBull", nullptr},
+                              {"rmLion", nullptr},    {"rmLion", "objZeusFlash"}, {"rmLion", "objGrey"},
+                              {"rmLion", "objHadesFlash"}};
+    const Shape s = kShapes[4];
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(std::string(m.room) + (m.cover ? std::string(" under ") + m.cover : ""));
+        to_match_start(m.room, 5);
+        run(40);
+        if (m.cover) e.create(&eng::Registry::get().require(m.cover), 0, 0);
+        const Picture p = draw(s, std::string("clock_") + m.room + (m.cover ? m.cover : ""));
+        ASSERT_GT(p.w, 0);
+        const eng::ViewFit f = fit(s);
+        // the sign's two rounded ends, beside the text: sample their middles
+        const double h = 40;  // about the clock font's line height: the ends' middles lie well inside
+        const double cy = (-grimbeak::ObjDrawer::kSignPad + h * grimbeak::ObjDrawer::kSignLine) / 2;
+        int sampled = 0;
+        for (double rx : {10.0 - grimbeak::ObjDrawer::kSignPad - 4, 10.0 - grimbeak::ObjDrawer::kSignPad}) {
+            for (double dy : {-6.0, 0.0, 6.0}) {
+                const int px = int(std::lround(f.off_x + rx * f.scale)), py = int(std::lround(f.off_y + (cy + dy) * f.scale));
+                const double l = luminance(p.at(px, py));
+                EXPECT_GE(1.05 / (l + 0.05), 4.5) << "the white rim against the sign at " << px << "," << py;
+                EXPECT_GE((l + 0.05) / 0.05, 4.5) << "the black letters against the sign at " << px << "," << py;
+                ++sampled;
+            }
+        }
+        EXPECT_EQ(sampled, 6);
     }
 }
 

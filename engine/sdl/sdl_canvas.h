@@ -149,13 +149,16 @@ private:
         }
     };
     const Raster* raster(const Sprite& s, int frame, double raster_scale, bool allow_stand_in);
-    // A backdrop's surroundings (Sprite::around) for the part the display shows: (x, y) is the room
-    // point of the scene's (0, 0).
-    void around(const Sprite& s, double x, double y, double alpha);
-    // The piece of a surroundings picture with the pixel rectangle (px, py, pw, ph) at `bucket`;
-    // made once and kept for the whole run (rooms remember them as what they draw, and workers may
-    // still be rasterizing one when a canvas goes).
-    static const Sprite& around_piece(const Sprite& s, int bucket, int px, int py, int pw, int ph);
+    // The part the display shows of a picture `file` of the backdrop `s` whose extent is (ax, ay, aw,
+    // ah) in its own units, drawn with its (0, 0) at room (x, y), in pieces made at the scene's
+    // raster scale. `around`: the backdrop's surroundings, with the scene's middle left out and
+    // their outermost pixels drawn out beyond their extent.
+    bool pieces(const Sprite& s, const std::string& file, double ax, double ay, double aw, double ah, double x,
+                double y, double alpha, bool around);
+    // One such piece, the pixel rectangle (px, py, pw, ph) at `bucket`; made once and kept for the
+    // whole run (rooms remember them as what they draw, and workers may still be rasterizing one when a
+    // canvas goes).
+    static const Sprite& piece(const Sprite& s, const std::string& file, int bucket, int px, int py, int pw, int ph);
     int bucket_for(const Sprite& s, double raster_scale) const;
     Raster* add_raster(std::vector<Raster>& list, const Sprite& s, int bucket, SDL_Surface* surf, const std::string& err,
                        double ms, Raster* near);
