@@ -622,3 +622,34 @@ TEST(SdlFrontend, ABigPictureStillInTheMakingShowsItsStandIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The next room's backdrops are made ready before its first frame: working out that frame posts
+// the rasters it will need, and the frame itself then makes none.
+TEST(SdlFrontend, TheNextRoomsBackdropsAreMadeBeforeItsFirstFrame) {
+    wide_backdrop();
+    std::string err;
+    auto off = eng::sdl::Offscreen::make(800, 200, {}, err);
+    ASSERT_TRUE(off) << err;
+    auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
+    std::unique_ptr<eng::Tasks> tasks = eng::make_inline_tasks();
+    std::vector<eng::BackdropLayer> layers{{.sprite = "sdlFxWide"}};
+    c.prepare_backdrops_async(layers, 200, 100, 200, 100, *tasks);
+    EXPECT_GE(tasks->pending(), 1);
+    EXPECT_EQ(c.stats().rasterized, 0);  // posted, not made on the spot
+    tasks->finish();
+    const long made = c.stats().rasterized;
+    EXPECT_GE(made, 1);
+    eng::View view;
+    view.w = 200;
+    view.h = 100;
+    c.set_room_size(200, 100);
+    c.begin(view, eng::Color{0, 200, 0});
+    c.background(*eng::SpriteStore::get().find("sdlFxWide"), 0, 0, false, false, 1);
+    c.end();
+    EXPECT_EQ(c.stats().rasterized, made);  // the frame found them all ready
+    EXPECT_EQ(c.stats().sprite_textures, size_t(made));
+}
+
+}  // namespace

@@ -347,7 +347,7 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
     frame = ((frame % n) + n) % n;
     SpriteTex& st = sprites_[&s];
     if (st.frames.size() < size_t(n)) st.frames.resize(size_t(n));
-    if (!room_.empty()) {
+    if (!room_.empty() && !dry_) {
         bool& seen = seen_set_[room_][&s];
         if (!seen) {
             seen = true;
@@ -356,6 +356,16 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
     }
     auto& list = st.frames[size_t(frame)];
     int bucket = bucket_for(s, raster_scale);
+    if (dry_) {
+        // making ready only: what is there counts as made ready now, what is missing is posted
+        for (auto& r : list)
+            if (r.bucket == bucket) {
+                r.used = std::max(r.used, frame_);
+                return nullptr;
+            }
+        if (!pending_.count(PendingKey{&s, frame, bucket})) post_raster(s, frame, bucket, *dry_);
+        return nullptr;
+    }
     Raster* near = nullptr;
     for (auto& r : list) {
         if (r.bucket == bucket) {
@@ -459,6 +469,43 @@ void SdlCanvas::prepare(const Sprite& s) {
     spent_ms_ = 0;
     for (int f = 0; f < int(s.files.size()); ++f) raster(s, f, raster_s_, false);
     spent_ms_ = saved;
+}
+
+void SdlCanvas::prepare_backdrops_async(const std::vector<BackdropLayer>& layers, double view_w, double view_h,
+                                        double room_w, double room_h, Tasks& tasks) {
+    int ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(r_, &ww, &wh);
+    if (ww <= 0 || wh <= 0) return;
+    // the frame's transform for that room, kept aside and put back after
+    const double keep[] = {s_, offx_, offy_, vx_, vy_, vw_, vh_, raster_s_, room_width(), room_height()};
+    const int keep_w = out_w_, keep_h = out_h_;
+    const SDL_FRect keep_area = area_;
+    const SDL_Rect keep_viewport = viewport_;
+    drawing_size(ww, wh, out_w_, out_h_);
+    vx_ = vy_ = 0;
+    vw_ = view_w > 0 ? view_w : 640;
+    vh_ = view_h > 0 ? view_h : 480;
+    set_room_size(room_w, room_h);
+    set_transform_for_window();
+    dry_ = &tasks;
+    for (const BackdropLayer& b : layers) {
+        if (!b.visible) continue;
+        if (const Sprite* sp = SpriteStore::get().find(b.sprite)) background(*sp, b.x, b.y, b.tile_x, b.tile_y, 1);
+    }
+    dry_ = nullptr;
+    s_ = keep[0];
+    offx_ = keep[1];
+    offy_ = keep[2];
+    vx_ = keep[3];
+    vy_ = keep[4];
+    vw_ = keep[5];
+    vh_ = keep[6];
+    raster_s_ = keep[7];
+    set_room_size(keep[8], keep[9]);
+    out_w_ = keep_w;
+    out_h_ = keep_h;
+    area_ = keep_area;
+    viewport_ = keep_viewport;
 }
 
 double SdlCanvas::scale_for_view(double w, double h) const {
