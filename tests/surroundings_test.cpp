@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "engine/screen.h"
 #include "engine/sdl/frontend.h"
 #include "engine/sprite.h"
+#include "story/opening.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -44,9 +46,7 @@ const Shape kShapes[] = {{"4:3", 1024, 768},    {"16:10", 1152, 720}, {"16:9", 1
 // Backdrops still waiting for their hand-drawn surroundings: their rooms are drawn and their figures
 // printed but not held against them, until the manifest names their surroundings. Empty once every
 // room is done.
-const char* const kAwaitingSurroundings[] = {
-    "bgConclusion0", "bgConclusion1",
-};
+constexpr std::array<const char*, 0> kAwaitingSurroundings{};
 
 bool awaiting(const std::string& backdrop) {
     for (const char* n : kAwaitingSurroundings)
@@ -347,8 +347,9 @@ TEST_F(Surroundings, EveryStoryPanel) {
         const eng::Kind* k = eng::Registry::get().find(panel);
         ASSERT_NE(k, nullptr) << panel;
         ASSERT_GE(run_until([&] { return e.exists(k); }, 20000), 0) << panel;
-        run(45);
-        if (!e.exists(k) || e.room_name() != "rmStory") continue;  // a short panel handed on already
+        // well into its showing, before it hands on
+        run(std::clamp(grimbeak::story_panels()[size_t(n - 1)].hold / 2, 1, 45));
+        ASSERT_TRUE(e.exists(k)) << panel;
         std::vector<std::string> pics = backdrops();
         for (const auto& op : canvas.ops)
             if (op.kind == eng::RecordingCanvas::Op::Background) pics.push_back(op.name);

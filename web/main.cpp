@@ -31,11 +31,12 @@
 #include "engine/step_clock.h"
 #include "engine/synth.h"
 #include "engine/web/web.h"
-#include "game/autoplay.h"
+#include "game/driver.h"
 #include "game/game.h"
 #include "game/room_art.h"
 #include "game/trace.h"
 #include "menus/music_data.h"
+#include "menus/save.h"
 
 EM_JS(void, gb_progress, (const char* stage, double fraction), {
     if (Module.grimbeakProgress) Module.grimbeakProgress(UTF8ToString(stage), fraction);
@@ -67,7 +68,7 @@ struct App {
     eng::web::WebPlatform platform;
     std::unique_ptr<eng::sdl::GameWindow> win;
     eng::StepClock clock;
-    AutoPlayer autoplayer;
+    PlayDriver driver;  // the built-in player, while `autoplay` is on
     std::vector<std::string> eager, later;
     std::map<std::string, eng::sdl::Sound> sounds;
     size_t next_sound = 0;
@@ -123,11 +124,8 @@ bool load_step(App& a) {
     switch (a.stage) {
         case 0: {
             gb_progress("art", 0.62);
-            if (!load_assets("/assets", err)) return fail(err), false;
-            eng::sdl::install_svg_mask_loader();
-            eng::sdl::set_shipped_mask_dir("/assets/masks");  // made with the art at build time
-            if (!check_art(err)) return fail(err), false;
-            register_kinds();
+            // the collision shapes made with the art at build time
+            if (!boot_game("/assets", err, {.shipped = "/assets/masks"})) return fail(err), false;
             setup_engine(a.e, a.g);
             for (const auto& [name, seconds] : game_sound_lengths()) a.silent.set_length(name, seconds);
             a.e.set_audio(&a.silent);
@@ -166,7 +164,8 @@ bool load_step(App& a) {
             w.fonts = game_fonts();
             w.audio = a.audio.get();
             w.before_step = [&a](eng::Engine&) {
-                if (a.autoplay) a.autoplayer.drive(a.e);
+                a.driver.autoplay = a.autoplay;
+                a.driver.before_step(a.e);
             };
             // each room's art, and the next room's before the change, in slices between frames
             w.room_art = [&a](const std::string& room) { return room_art(a.e, room); };
@@ -174,6 +173,8 @@ bool load_step(App& a) {
             a.win = eng::sdl::GameWindow::open(a.e, w);
             if (!a.win) return fail("cannot open the game's canvas"), false;
             eng::web::set_steering_wanted([&a] { return a.e.count<ObjPlayer>() > 0; });
+            // a start in a room of its own (?room=...) reads the save as the start-up room does
+            if (a.room != first_room()) read_save_as_start_up(a.g);
             a.e.start(a.room);
             // the first step draws the first room, rasterizing its art
             double t0 = emscripten_get_now();
