@@ -31,7 +31,7 @@
 #include "engine/step_clock.h"
 #include "engine/synth.h"
 #include "engine/web/web.h"
-#include "game/autoplay.h"
+#include "game/driver.h"
 #include "game/game.h"
 #include "game/room_art.h"
 #include "game/trace.h"
@@ -68,7 +68,7 @@ struct App {
     eng::web::WebPlatform platform;
     std::unique_ptr<eng::sdl::GameWindow> win;
     eng::StepClock clock;
-    AutoPlayer autoplayer;
+    PlayDriver driver;  // the built-in player, while `autoplay` is on
     std::vector<std::string> eager, later;
     std::map<std::string, eng::sdl::Sound> sounds;
     size_t next_sound = 0;
@@ -124,11 +124,8 @@ bool load_step(App& a) {
     switch (a.stage) {
         case 0: {
             gb_progress("art", 0.62);
-            if (!load_assets("/assets", err)) return fail(err), false;
-            eng::sdl::install_svg_mask_loader();
-            eng::sdl::set_shipped_mask_dir("/assets/masks");  // made with the art at build time
-            if (!check_art(err)) return fail(err), false;
-            register_kinds();
+            // the collision shapes made with the art at build time
+            if (!boot_game("/assets", err, {.shipped = "/assets/masks"})) return fail(err), false;
             setup_engine(a.e, a.g);
             for (const auto& [name, seconds] : game_sound_lengths()) a.silent.set_length(name, seconds);
             a.e.set_audio(&a.silent);
@@ -167,7 +164,8 @@ bool load_step(App& a) {
             w.fonts = game_fonts();
             w.audio = a.audio.get();
             w.before_step = [&a](eng::Engine&) {
-                if (a.autoplay) a.autoplayer.drive(a.e);
+                a.driver.autoplay = a.autoplay;
+                a.driver.before_step(a.e);
             };
             // each room's art, and the next room's before the change, in slices between frames
             w.room_art = [&a](const std::string& room) { return room_art(a.e, room); };
