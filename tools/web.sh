@@ -47,18 +47,21 @@ if [ ! -e "$B/build.ninja" ]; then
 fi
 nice ninja -C "$B" -j "$JOBS" grimbeak grimbeak_web web_icon
 
-# the page and what it needs beside the build's own output
-SITE="$B/site"
-mkdir -p "$SITE/fonts"
+# the site, made afresh: the page and what it needs beside the build's own output (the icons are
+# rendered once into the build folder)
+SITE="$B/site" ICONS="$B/icons"
+rm -rf "$SITE"
+mkdir -p "$SITE/fonts" "$ICONS"
 cp web/index.html web/manifest.webmanifest "$SITE/"
 cp assets/icon/grimbeak.svg "$SITE/icon.svg"
 cp "$B/fonts/LeckerliOne-Regular.ttf" "$SITE/fonts/"  # the loading screen's title, before the data arrives
-ICON() { node --no-experimental-fetch "$B/web_icon.js" assets/icon/grimbeak.svg "$SITE/$1" "${@:2}"; }
+ICON() { node --no-experimental-fetch "$B/web_icon.js" assets/icon/grimbeak.svg "$ICONS/$1" "${@:2}"; }
 for s in 180 192 512; do
-  [ "$SITE/icon-$s.png" -nt assets/icon/grimbeak.svg ] || ICON "icon-$s.png" "$s"
+  [ "$ICONS/icon-$s.png" -nt assets/icon/grimbeak.svg ] || ICON "icon-$s.png" "$s"
 done
-[ "$SITE/icon-maskable-512.png" -nt assets/icon/grimbeak.svg ] || ICON icon-maskable-512.png 512 12 4fb8e6
-node tools/web/finish.mjs "$SITE"
+[ "$ICONS/icon-maskable-512.png" -nt assets/icon/grimbeak.svg ] || ICON icon-maskable-512.png 512 12 4fb8e6
+cp "$ICONS"/*.png "$SITE/"
+node tools/web/finish.mjs "$SITE" "$B/web-out" "$B/compressed"
 
 case "$MODE" in
   serve) exec node tools/web/serve.mjs "$SITE" "$PORT" ;;

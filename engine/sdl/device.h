@@ -10,6 +10,10 @@ class Engine;
 
 namespace eng::sdl::device {
 
+// Whether the window should draw at the display's full pixel density. The browser draws at
+// the page's own pixels when it has no WebGL: the software renderer fills only a window-sized
+// corner of a denser canvas.
+bool high_density();
 // The window is open.
 void opened(Engine& e, SDL_Window* w, SDL_Renderer* r);
 // The tilt the device reads itself (motion sensor or on-screen steering held): true with `t`

@@ -439,6 +439,9 @@ public:
             dw_ = w;
             dh_ = h;
             e_.set_display(w, h);
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(win_, &ww, &wh);
+            e_.set_display_density(ww > 0 ? double(w) / ww : 1);
         }
         if (wants_turn_picture(w, h)) {
             // taller than wide: the game waits, showing the picture that asks to turn the device
@@ -636,7 +639,7 @@ bool open_sdl_window(const WindowOptions& opt, SDL_Window*& win, SDL_Renderer*& 
     }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_InitSubSystem(SDL_INIT_SENSOR);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (device::high_density() ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
     if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     win = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                            std::max(1, opt.width), std::max(1, opt.height), flags);
