@@ -4,7 +4,7 @@
 # Debian package (tools/package.sh).
 include(GNUInstallDirs)
 
-set(GRIMBEAK_VERSION "1.0.0")
+set(GRIMBEAK_VERSION "${PROJECT_VERSION}")
 set(GRIMBEAK_RELEASE_DATE "2026-12-24")
 set(GRIMBEAK_APP_ID "org.example.grimbeak" CACHE STRING
     "Reverse-DNS id of the desktop entry, the icons and the AppStream component")

@@ -1,12 +1,25 @@
 #include "core/clock.h"
 
-#include "core/player.h"
-#include "draw/outline.h"
-#include "items/food.h"
-#include "opponents/opponent.h"
+#include <algorithm>
+
 #include "core/sfx.h"
+#include "draw/outline.h"
 
 namespace grimbeak {
+
+namespace {
+std::vector<std::string>& time_up_kinds() {
+    static std::vector<std::string> kinds;
+    return kinds;
+}
+}  // namespace
+
+void end_at_time_up(const std::string& kind_name) {
+    auto& kinds = time_up_kinds();
+    if (std::find(kinds.begin(), kinds.end(), kind_name) == kinds.end()) kinds.push_back(kind_name);
+}
+
+const std::vector<std::string>& ended_at_time_up() { return time_up_kinds(); }
 
 void ObjDrawer::create() {
     G().time = kMatchSeconds;
@@ -33,12 +46,7 @@ void ObjDrawer::draw(eng::Canvas& c) {
 void ObjTimeUp::create() {
     set_timer(0, kBannerSteps);
     play_sfx(engine(), sfx::kTimeUp);
-    destroy_all<ObjFruit>();
-    destroy_all("objFoodFrenzy");
-    destroy_all("objFruitController");
-    destroy_all("objPowerUps");
-    destroy_all<ObjPlayer>();
-    destroy_all<Opponent>();
+    for (const std::string& name : ended_at_time_up()) destroy_all(name);
 }
 
 void ObjTimeUp::alarm(int n) {

@@ -1,5 +1,8 @@
 // The match clock and the time-up banner.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "core/object.h"
 
 namespace grimbeak {
@@ -37,6 +40,12 @@ public:
     void alarm(int n) override;
     void draw(eng::Canvas& c) override;
 };
+
+// What time-up ends: each part of the match adds its own kinds when it registers them (the
+// falling items, the spawners, the contestants), and the banner removes every instance of each,
+// in the order they were added. The clock names none of them.
+void end_at_time_up(const std::string& kind_name);
+const std::vector<std::string>& ended_at_time_up();
 
 class ObjTimeUp : public GameObject {
 public:

@@ -7,7 +7,7 @@
 #include "core/clock.h"
 #include "core/hits.h"
 #include "core/walk_on.h"
-#include "items/food.h"
+#include "core/catching.h"
 #include "core/sfx.h"
 
 namespace grimbeak {
@@ -166,6 +166,17 @@ void ObjPlayer::describe(eng::Fields& f) const {
 }
 
 // ---------------------------------------------------------------- collision object
+
+bool ObjPlayerMask::can_eat() const {
+    auto* p = first<ObjPlayer>();
+    return p && p->hurt == 0;
+}
+
+Catcher ObjPlayerMask::power_up_catcher() const {
+    auto* p = first<ObjPlayer>();
+    if (!p || p->hurt != 0) return {};
+    return {p, &p->item_status, &p->scl};
+}
 
 void ObjPlayerMask::step() {
     if (auto* p = first<ObjPlayer>()) {

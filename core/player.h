@@ -1,5 +1,6 @@
 // The player's chicken, its collision object, its swipe pad and the two on-screen buttons.
 #pragma once
+#include "core/catching.h"
 #include "core/motion.h"
 #include "core/object.h"
 
@@ -40,10 +41,13 @@ private:
 };
 
 // Copies the chicken's sprite, position and size every step; food and hazards hit it.
-class ObjPlayerMask : public GameObject {
+class ObjPlayerMask : public ContestantMask {
 public:
     void step() override;
     void draw(eng::Canvas&) override {}
+    bool for_chicken() const override { return true; }
+    bool can_eat() const override;
+    Catcher power_up_catcher() const override;
 };
 
 // Turns vertical swipes anywhere into presses of the up and down arrows.

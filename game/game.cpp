@@ -10,7 +10,7 @@
 #include "core/player.h"
 #include "core/solid.h"
 #include "core/walk_on.h"
-#include "draw/demo.h"
+#include "game/demo.h"
 #include "items/food.h"
 #include "items/items.h"
 #include "hazards/basics.h"
@@ -48,6 +48,7 @@ void register_kinds() {
     r.add<ObjGround>({.name = "objGround", .parent = "parSolid", .depth = kDepthGround});
     r.add<ObjWall>({.name = "objWall", .parent = "parSolid", .sprite = "sprWall", .visible = false});
     r.add<ObjPlayer>({.name = "objPlayer", .sprite = "sprChickenStand", .depth = kDepthContestant});
+    end_at_time_up("objPlayer");
     r.add<ObjPlayerMask>({.name = "objPlayerMask", .sprite = "sprChickenStand", .visible = false});
     r.add<ObjJumpDuck>({.name = "objJumpDuck"});
     r.add<ObjUp>({.name = "objUp", .sprite = "sprQuit", .pointer = true});
@@ -75,6 +76,7 @@ void register_kinds() {
     r.add<ObjFourPoints>({.name = "objFourPoints", .parent = "parPointsRow", .depth = kDepthRows});
     // food
     r.add<ObjFruit>({.name = "objFruit", .depth = kDepthFood});
+    end_at_time_up("objFruit");
     r.add<ObjFood>({.name = "parFood", .parent = "objFruit", .depth = kDepthFood});
     r.add<ObjFoodTwo>({.name = "objFoodTwo", .parent = "parFood", .sprite = "sprHotDog", .depth = kDepthFood,
                        .collides = {"objPlayerMask", "parOpponentMask"}});
@@ -83,6 +85,7 @@ void register_kinds() {
     r.add<ObjFoodFour>({.name = "objFoodFour", .parent = "parFood", .sprite = "sprPizza", .depth = kDepthFood,
                         .collides = {"objPlayerMask", "parOpponentMask"}});
     r.add<ObjFruitController>({.name = "objFruitController", .visible = false});
+    end_at_time_up("objFruitController");
     // opponents
     register_opponents(r);
     register_hits_kinds(r);

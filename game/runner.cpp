@@ -2,12 +2,8 @@
 // without a window or sound, with scripted input, traces and screenshots.
 #include "game/runner.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -31,6 +27,7 @@
 #include "menus/music_data.h"
 #include "menus/save.h"
 #include "game/autoplay.h"
+#include "game/command_line.h"
 #include "game/game.h"
 #include "game/room_art.h"
 #include "game/script.h"
@@ -40,126 +37,9 @@ namespace grimbeak {
 
 namespace {
 
-struct Options {
-    bool headless = false, autoplay = false, log = false, fullscreen = false, seeded = false;
-    uint64_t seed = 0;
-    std::string room, until_room, save_dir, input_file, trace_file, sprite_sheet, assets;
-    long steps = -1;
-    int trace_every = 1;
-    int display_w = 1200, display_h = 640;
-    std::vector<std::pair<long, std::string>> screenshots;
-    std::vector<ScriptEvent> script;  // read while parsing, so a bad one is refused at once
-};
-
-const char* kUsage =
-    "usage: grimbeak [--headless] [--seed N] [--room NAME] [--steps N] [--until-room NAME]\n"
-    "                [--save-dir DIR] [--input FILE] [--trace FILE] [--trace-every K]\n"
-    "                [--screenshot STEP:FILE.png]... [--sprite-sheet FILE.png] [--autoplay]\n"
-    "                [--display WxH] [--fullscreen] [--log] [--assets DIR]\n";
-
 [[noreturn]] void bad(const std::string& msg) {
     std::fprintf(stderr, "grimbeak: %s\n", msg.c_str());
     std::exit(2);
-}
-
-// A whole number in [min, max], written as plain decimal digits (an optional leading minus), or
-// one line and exit 2: no spaces, signs, fractions or junk, nothing that would wrap or narrow.
-long long parse_whole(const std::string& opt, const std::string& v, long long min, long long max) {
-    auto refuse = [&] {
-        bad(opt + " needs a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", not '" + v + "'");
-    };
-    size_t i = v.size() > 0 && v[0] == '-' ? 1 : 0;
-    if (i >= v.size()) refuse();
-    for (size_t k = i; k < v.size(); ++k)
-        if (v[k] < '0' || v[k] > '9') refuse();
-    errno = 0;
-    char* end = nullptr;
-    long long n = std::strtoll(v.c_str(), &end, 10);
-    if (errno == ERANGE || *end != '\0' || n < min || n > max) refuse();
-    return n;
-}
-
-constexpr long long kMaxSteps = kMaxScriptStep;
-
-// A value that names a file, a folder or a room cannot be empty.
-std::string need_name(const std::string& opt, const std::string& v) {
-    if (v.empty()) bad(opt + " needs a non-empty value");
-    return v;
-}
-
-// An output file must be creatable: its folder exists and is a folder we may write in.
-void check_output(const std::string& opt, const std::string& file) {
-    if (file.empty()) bad(opt + " needs a file name");
-    std::string folder = ".";
-    if (size_t slash = file.rfind('/'); slash != std::string::npos) folder = slash == 0 ? "/" : file.substr(0, slash);
-    struct stat st{};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) bad(opt + ": cannot write " + file + " (no folder " + folder + ")");
-    if (::access(folder.c_str(), W_OK) != 0) bad(opt + ": cannot write " + file + " (folder " + folder + " is not writable)");
-    if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) bad(opt + ": cannot write " + file + " (it is a folder)");
-}
-
-// WxH, both whole numbers from 64 to 8192, and nothing else.
-bool parse_display(const std::string& v, int& w, int& h) {
-    size_t x = v.find('x');
-    if (x == std::string::npos || x == 0 || x + 1 >= v.size()) return false;
-    auto num = [](const std::string& s, int& out) {
-        if (s.empty() || s.size() > 5) return false;
-        for (char c : s)
-            if (c < '0' || c > '9') return false;
-        out = std::stoi(s);
-        return out >= 64 && out <= 8192;
-    };
-    return num(v.substr(0, x), w) && num(v.substr(x + 1), h);
-}
-
-std::vector<ScriptEvent> read_script(const std::string& path) {
-    std::vector<ScriptEvent> out;
-    std::string err;
-    if (!read_script_file(path, out, err)) bad(err);
-    return out;
-}
-
-Options parse(int argc, char** argv) {
-    Options o;
-    auto need = [&](int& i, const std::string& opt) -> std::string {
-        if (i + 1 >= argc) bad(opt + " needs a value");
-        return argv[++i];
-    };
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--headless") o.headless = true;
-        else if (a == "--autoplay") o.autoplay = true;
-        else if (a == "--log") o.log = true;
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--seed") { o.seed = uint64_t(parse_whole(a, need(i, a), 0, std::numeric_limits<long long>::max())); o.seeded = true; }
-        else if (a == "--room") o.room = need_name(a, need(i, a));
-        else if (a == "--steps") o.steps = long(parse_whole(a, need(i, a), 0, kMaxSteps));
-        else if (a == "--until-room") o.until_room = need_name(a, need(i, a));
-        else if (a == "--save-dir") o.save_dir = need_name(a, need(i, a));
-        else if (a == "--input") o.input_file = need_name(a, need(i, a));
-        else if (a == "--trace") { o.trace_file = need(i, a); check_output(a, o.trace_file); }
-        else if (a == "--trace-every") o.trace_every = int(parse_whole(a, need(i, a), 1, std::numeric_limits<int>::max()));
-        else if (a == "--sprite-sheet") { o.sprite_sheet = need(i, a); check_output(a, o.sprite_sheet); }
-        else if (a == "--assets") o.assets = need_name(a, need(i, a));
-        else if (a == "--display") {
-            std::string v = need(i, a);
-            if (!parse_display(v, o.display_w, o.display_h)) bad("--display needs WxH, each from 64 to 8192, not '" + v + "'");
-        } else if (a == "--screenshot") {
-            std::string v = need(i, a);
-            size_t c = v.find(':');
-            if (c == std::string::npos || c + 1 >= v.size()) bad("--screenshot needs STEP:FILE.png, not '" + v + "'");
-            std::string file = v.substr(c + 1);
-            check_output(a, file);
-            o.screenshots.push_back({long(parse_whole(a + " STEP", v.substr(0, c), 0, kMaxSteps)), file});
-        } else if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            std::exit(0);
-        } else {
-            bad("unknown option '" + a + "' (see --help)");
-        }
-    }
-    if (!o.input_file.empty()) o.script = read_script(o.input_file);
-    return o;
 }
 
 void inject(eng::Engine& e, const ScriptEvent& ev) {
@@ -245,7 +125,13 @@ int run_headless(eng::Engine& e, const Options& o, const std::string& start_room
 
 int run_main(int argc, char** argv) {
     const uint64_t launched = SDL_GetPerformanceCounter();
-    Options o = parse(argc, argv);
+    Options o;
+    std::string said;
+    switch (parse_command_line(argc, argv, o, said)) {
+        case Parsed::Exit0: std::fputs(said.c_str(), stdout); return 0;
+        case Parsed::Exit2: std::fputs(said.c_str(), stderr); return 2;
+        case Parsed::Run: break;
+    }
     eng::Log::get().enable(true);
     eng::Log::get().to_stderr(o.log);
     std::string err;

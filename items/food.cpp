@@ -3,7 +3,6 @@
 #include "core/player.h"
 #include "core/walk_on.h"
 #include "engine/log.h"
-#include "opponents/opponent.h"
 #include "core/sfx.h"
 
 namespace grimbeak {
@@ -50,17 +49,14 @@ void ObjFood::collision(eng::Instance& other) {
     if (!(y < other.y)) return;
     eng::Color colour;
     double* score;
-    if (other.is<ObjPlayerMask>()) {
-        auto* p = first<ObjPlayer>();
-        if (!p || p->hurt != 0) return;
+    auto* mask = dynamic_cast<ContestantMask*>(&other);
+    if (!mask || !mask->can_eat()) return;
+    if (mask->for_chicken()) {
         colour = kChickenColour;
         score = &G().player_score;
-    } else if (auto* mask = dynamic_cast<OpponentMask*>(&other)) {
-        if (!mask->can_eat()) return;
+    } else {
         colour = kOpponentColour;
         score = &G().cpu_score;
-    } else {
-        return;
     }
     burst(eng::EffectKind::Firework, eng::EffectSize::Medium, colour, true);
     if (score == &G().player_score) play_sfx(engine(), catch_sound(points()));

@@ -1,12 +1,10 @@
 // Falling food: the family objFruit, its three kinds, and the spawner that drops them.
 #pragma once
+#include "core/catching.h"
 #include "core/clock.h"
 #include "core/object.h"
 
 namespace grimbeak {
-
-// The falling-item family. No behaviour of its own; every search for falling food goes through it.
-class ObjFruit : public GameObject {};
 
 // One falling dish. The three kinds differ only by their row in the table below.
 class ObjFood : public ObjFruit {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "items/frenzy.h"
 #include "items/powerups.h"
 
@@ -29,6 +30,8 @@ void register_items_kinds(eng::Registry& r) {
     add_falling<ObjSizeDown>(r, "objSizeDown", "sprSizeDown");
     add_falling<ObjFoodFrenzy>(r, "objFoodFrenzy", "sprFoodFrenzy");
     r.add<ObjPowerUps>({.name = "objPowerUps", .visible = false});
+    end_at_time_up("objFoodFrenzy");
+    end_at_time_up("objPowerUps");
     r.add<ObjTempFood>({.name = "objTempFood", .depth = kDepthBanner});
 }
 

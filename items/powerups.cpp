@@ -3,7 +3,6 @@
 #include "core/player.h"
 #include "engine/log.h"
 #include "items/frenzy.h"
-#include "opponents/opponent.h"
 
 namespace grimbeak {
 
@@ -13,13 +12,7 @@ constexpr int kStatusSteps = 150, kSizeSteps = 300;
 }  // namespace
 
 Catcher power_up_catcher(eng::Instance& mask) {
-    if (mask.is<ObjPlayerMask>()) {
-        auto* p = mask.engine().first<ObjPlayer>();
-        if (!p || p->hurt != 0) return {};
-        return {p, &p->item_status, &p->scl};
-    }
-    if (auto* m = dynamic_cast<OpponentMask*>(&mask))
-        if (Opponent* o = m->owner()) return {o, &o->item_status, &o->scl};
+    if (auto* m = dynamic_cast<ContestantMask*>(&mask)) return m->power_up_catcher();
     return {};
 }
 

@@ -6,13 +6,6 @@
 
 namespace grimbeak {
 
-// The contestant a power-up goes to, with the values a power-up writes on it.
-struct Catcher {
-    GameObject* who = nullptr;  // none: nobody catches
-    int* item_status = nullptr;
-    double* scl = nullptr;
-};
-
 // Whom a mask catches power-ups for: the chicken while it is not hurt, or the opponent the mask
 // follows (hurt or not). None for a mask whose contestant is gone.
 Catcher power_up_catcher(eng::Instance& mask);

@@ -26,8 +26,7 @@ const eng::SpriteRef sprBack{"sprBack"};
 
 void ObjAbout::create() {
     const double W = room_width();
-    // "Back" hangs its picture below its name: a click there counts too
-    car.setup({.entries = int(kMenu.size()), .long_swipe = false, .last_offset = -W / 2, .click_above = 60, .click_below = 200},
+    car.setup({.entries = int(kMenu.size()), .long_swipe = false, .last_offset = -W / 2},
               W, room_height());
     set_timer(kArmTimer, Carousel::kArmSteps);
 }

@@ -32,22 +32,9 @@ Carousel::Release Carousel::touch_release(double tx, double ty) {
         if (at_rest()) jump(left);
         return Release::Swipe;
     }
+    // a tap anywhere else, on a neighbouring entry too, does nothing
     if (eng::point_distance(tx, ty, room_w / 2, room_h / 2) < kTapRadius) return Release::Tap;
-    // a click on a neighbour slides to it, as a swipe towards it would
-    if (const int side = can == 1 ? neighbour_at(tx, ty) : 0) {
-        if (at_rest()) side > 0 ? advance() : go_back();
-        return Release::Swipe;
-    }
     return Release::None;
-}
-
-int Carousel::neighbour_at(double tx, double ty) const {
-    if (ty < y - set.click_above || ty > y + set.click_below) return 0;
-    for (int side : {-1, 1}) {
-        const int k = menu_item + side;
-        if (k >= 0 && k <= last() && std::fabs(tx - entry_x(k)) < room_w / 4) return side;
-    }
-    return 0;
 }
 
 Carousel::KeyAction Carousel::key_press(eng::Key k) {

@@ -11,9 +11,6 @@ struct CarouselSettings {
     int entries = 1;
     bool long_swipe = false;  // moves of 300 px or more jump three entries (the level select)
     double last_offset = 0;   // the resting offset that a wrap onto the last entry lands on
-    // A click on a neighbouring entry slides to it when it lands this far above and below the
-    // base line (and within a quarter of the room's width of the entry's centre).
-    double click_above = 60, click_below = 60;
 };
 
 class Carousel {
@@ -62,8 +59,6 @@ private:
     void advance();  // one entry on (a move to the left)
     void go_back();  // one entry back (a move to the right)
     void jump(bool left);
-    // -1 or 1 when (tx, ty) lies on the entry left or right of the centre one, else 0
-    int neighbour_at(double tx, double ty) const;
     int last() const { return set.entries - 1; }
 };
 

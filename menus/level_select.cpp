@@ -32,8 +32,7 @@ const eng::SpriteRef kPictures[kLevelCount + 1] = {
 
 void ObjLevelSelect::create() {
     back_pressed = 3;
-    // the pictures and high scores hang below the names: a click on them counts too
-    car.setup({.entries = kEntries, .long_swipe = true, .last_offset = kBackOffset, .click_above = 60, .click_below = 200},
+    car.setup({.entries = kEntries, .long_swipe = true, .last_offset = kBackOffset},
               room_width(), room_height());
     car.menu_item = int(G().item_default);
     car.target_offset = G().offset_default;

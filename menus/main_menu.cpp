@@ -42,8 +42,7 @@ void main_menu_room_start(eng::Engine& e) {
 void ObjMainMenu::create() {
     load_scores(G());
     const double W = room_width();
-    // a click on a neighbour counts on the line of the entries only, clear of the buttons below
-    car.setup({.entries = int(kMenu.size()), .long_swipe = false, .last_offset = -W, .click_above = 50, .click_below = 50},
+    car.setup({.entries = int(kMenu.size()), .long_swipe = false, .last_offset = -W},
               W, room_height());
     set_timer(kArmTimer, Carousel::kArmSteps);
     G().t = 0;

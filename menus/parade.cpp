@@ -21,32 +21,29 @@ struct RunnerRow {
     double period_lo, period_hi;
     double reach_lo_div, reach_hi_div;
     bool hops;
-    int lane;  // 0 the front, 3 the back: where the runner is drawn in the crowd
 };
 
 constexpr double kAhead = 5.0 / 6, kThird = 1.0 / 3;
 constexpr RunnerRow kRunners[] = {
-    {"objChickenRun", "sprChickenWalkL", 0, kAhead, 0, 0, 0.25, 45, 60, 40, 30, false, 0},
-    {"objEagleRun", "sprEagleWalkL", 1, kThird, -100, -80, 1, 30, 60, 40, 30, false, 0},
-    {"objSharkRun", "sprSharkWalkL", 2, kThird, -80, -60, 0.25, 25, 50, 40, 30, false, 1},
-    {"objCamelRun", "sprCamelWalkL", 3, kThird, -60, -40, 0.25, 35, 60, 40, 30, false, 3},
-    {"objPenguinRun", "sprPenguinWalkL", 4, kThird, -40, -20, 0.33, 15, 30, 40, 30, false, 0},
-    {"objKangarooRun", "sprKangaWalkL", 5, kThird, -20, 0, 0.25, 45, 60, 30, 20, true, 2},
-    {"objElephantRun", "sprElephantWalkL", 6, kThird, 0, 20, 0.5, 45, 60, 40, 30, false, 3},
-    {"objPandaRun", "sprPandaWalkL", 7, kThird, 20, 40, 0.25, 15, 70, 40, 30, false, 1},
-    {"objMonkeyRun", "sprMonkeyWalkL", 8, kThird, 40, 60, 0.25, 5, 20, 40, 30, false, 0},
-    {"objBullRun", "sprBullWalkL", 9, kThird, 60, 80, 0.25, 15, 20, 40, 30, false, 2},
-    {"objLionRun", "sprLionWalkL", 10, kThird, 80, 100, 0.25, 15, 30, 40, 30, false, 3},
+    {"objChickenRun", "sprChickenWalkL", 0, kAhead, 0, 0, 0.25, 45, 60, 40, 30, false},
+    {"objEagleRun", "sprEagleWalkL", 1, kThird, -100, -80, 1, 30, 60, 40, 30, false},
+    {"objSharkRun", "sprSharkWalkL", 2, kThird, -80, -60, 0.25, 25, 50, 40, 30, false},
+    {"objCamelRun", "sprCamelWalkL", 3, kThird, -60, -40, 0.25, 35, 60, 40, 30, false},
+    {"objPenguinRun", "sprPenguinWalkL", 4, kThird, -40, -20, 0.33, 15, 30, 40, 30, false},
+    {"objKangarooRun", "sprKangaWalkL", 5, kThird, -20, 0, 0.25, 45, 60, 30, 20, true},
+    {"objElephantRun", "sprElephantWalkL", 6, kThird, 0, 20, 0.5, 45, 60, 40, 30, false},
+    {"objPandaRun", "sprPandaWalkL", 7, kThird, 20, 40, 0.25, 15, 70, 40, 30, false},
+    {"objMonkeyRun", "sprMonkeyWalkL", 8, kThird, 40, 60, 0.25, 5, 20, 40, 30, false},
+    {"objBullRun", "sprBullWalkL", 9, kThird, 60, 80, 0.25, 15, 20, 40, 30, false},
+    {"objLionRun", "sprLionWalkL", 10, kThird, 80, 100, 0.25, 15, 30, 40, 30, false},
 };
 constexpr int kRunnerCount = int(std::size(kRunners));
 static_assert(kRunnerCount == kLevelCount + 1);
 
 constexpr int kDepthParadeFront = 0;  // depths below follow x, so the right-most runs in front
-// The opponents crowd around one spot, so each lane of the crowd is drawn a little further up the
-// hill and behind the lane before it: the tall ones at the back, the small ones in front, and every
-// face shows above the runners ahead of it. Only the drawing moves; the runner keeps its place.
-constexpr double kLaneLift = 16;
-constexpr int kLaneDepth = 10000;  // more than any x, so a lane further back is always drawn first
+
+// A runner further right is drawn in front of one further left.
+int depth_for(double x) { return int(std::lround(-x)); }
 
 template <int N> void add_runner(eng::Registry& r) {
     r.add<ObjRun<N>>({.name = kRunners[N].kind, .parent = "parParadeRunner", .sprite = kRunners[N].sprite});
@@ -76,17 +73,7 @@ void ObjParadeRunner::create() {
     image_speed = row.anim;
     period = rng().range(row.period_lo, row.period_hi);
     amplitude = rng().range(W / row.reach_lo_div, W / row.reach_hi_div);
-    depth = lane_depth();
-}
-
-int ObjParadeRunner::lane_depth() const { return kRunners[row_].lane * kLaneDepth + int(std::lround(-x)); }
-
-double ObjParadeRunner::lane_lift() const { return kRunners[row_].lane * kLaneLift; }
-
-void ObjParadeRunner::draw(eng::Canvas& c) {
-    if (!sprite_index) return;
-    c.sprite(*sprite_index, frame(), x, y - lane_lift(), image_xscale, image_yscale, image_angle, image_blend,
-             image_alpha);
+    depth = depth_for(x);
 }
 
 void ObjParadeRunner::step() {
@@ -95,7 +82,7 @@ void ObjParadeRunner::step() {
     image_xscale = image_yscale = kScale;
     x = xstart + amplitude * std::sin(t / period);
     if (row.hops) y = ystart - kHopHeight * std::fabs(std::sin(t / kHopPeriod));
-    depth = lane_depth();
+    depth = depth_for(x);
 }
 
 void ObjParadeRunner::describe(eng::Fields& f) const {

@@ -19,12 +19,7 @@ public:
 
     void create() override;
     void step() override;
-    void draw(eng::Canvas& c) override;
     void describe(eng::Fields& f) const override;
-
-    // Where the runner is drawn: lifted up the hill by its lane, and behind the lanes in front.
-    double lane_lift() const;
-    int lane_depth() const;
 
 protected:
     int row_ = 0;  // the runner's row in the table

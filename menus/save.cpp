@@ -48,10 +48,20 @@ void warn_unsaved(const std::string& path) {
 }
 }  // namespace
 
+namespace {
+// A file holding nothing but blanks (or a byte-order mark) is as good as missing: a fresh start.
+bool holds_nothing(const std::string& path) {
+    std::string text;
+    if (!eng::read_whole_file(path, size_t(64) << 20, text)) return false;
+    size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    return text.find_first_not_of(" \t\r\n", at) == std::string::npos;
+}
+}  // namespace
+
 bool create_save_if_missing(const Globals& g) {
     std::string path = save_path(g);
     std::error_code ec;
-    if (std::filesystem::exists(path, ec) || ec) return false;
+    if ((std::filesystem::exists(path, ec) || ec) && !holds_nothing(path)) return false;
     eng::IniFile f;
     f.open(path);
     for (const FirstValue& k : first_values()) f.write_real(kSaveSection, k.key, k.value);
@@ -60,39 +70,10 @@ bool create_save_if_missing(const Globals& g) {
 }
 
 void prepare_save(const Globals& g) {
-    const std::string path = save_path(g);
-    eng::remove_stale_temporaries(path);
-    if (create_save_if_missing(g)) return;
-    eng::IniFile f;
-    f.open(path);
-    std::string missing;
-    for (const FirstValue& k : first_values())
-        if (!f.key_exists(kSaveSection, k.key)) missing += std::string(k.key) + "=" + eng::format_real(k.value) + "\n";
-    // the transaction stays open (and the folder locked) until the completed file is in place
-    if (missing.empty() || !f.readable()) return;
-    // the file as it is, byte for byte, then the missing keys in a section of their own (the
-    // reader joins sections of one name), in the file's own line ends
-    std::string text;
-    if (!eng::read_whole_file(path, size_t(64) << 20, text)) return;
-    const bool crlf = text.find("\r\n") != std::string::npos;
-    std::string add = "[" + std::string(kSaveSection) + "]\n" + missing;
-    if (crlf) {
-        std::string c;
-        for (char ch : add) {
-            if (ch == '\n') c += '\r';
-            c += ch;
-        }
-        add = c;
-    }
-    // end the file's last line first, so that it reads as it did
-    if (!text.empty() && text.back() == '\r') add = "\n" + add;
-    else if (!text.empty() && text.back() != '\n') add = (crlf ? "\r\n" : "\n") + add;
-    std::string err;
-    if (!eng::write_file_atomic(path, text + add, &err)) {
-        eng::debug_log("Could not complete " + path + ": " + err);
-        warn_unsaved(path);
-    }
-    f.close();
+    eng::remove_stale_temporaries(save_path(g));
+    // a file that exists is read as it is: a key it lacks reads as its reader's default, and the
+    // file is not repaired
+    create_save_if_missing(g);
 }
 
 void load_scores(Globals& g) {

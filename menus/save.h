@@ -15,13 +15,12 @@ std::string save_path(const Globals& g);
 // The per-user preference folder (created if needed), e.g. ~/.local/share/Grimbeak/Grimbeak/.
 std::string default_save_dir();
 
-// Start-up: creates the file with the thirteen keys if it is missing. True if it was created.
+// Start-up: creates the file with the thirteen keys if it is missing or holds nothing but
+// blanks. True if it was created.
 bool create_save_if_missing(const Globals& g);
-// Start-up, whichever room a run starts in: removes temporaries that killed writes left behind,
-// creates the file if it is missing, and completes a file that lacks any of the thirteen keys by
-// adding the missing ones with their first-start values. Every key, value and line already in
-// the file stays as it is. A file that cannot be read or written is left alone (its missing
-// keys then read as their defaults, as for any reader).
+// Start-up, whichever room a run starts in: removes temporaries that killed writes left behind
+// and creates the file if it is missing or empty. A file that exists is never repaired: a key it
+// lacks reads as its reader's default (a lost `camel` key shows -3 and keeps the penguin locked).
 void prepare_save(const Globals& g);
 // The range that stored scores are held to once read, so that showing and comparing them can
 // never overflow; a real score is a few hundred.

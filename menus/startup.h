@@ -1,5 +1,5 @@
-// Start-up: the first room's save loader creates the save file if it is missing (or completes
-// one that lost keys), reads the story flag and moves on to the opening story.
+// Start-up: the first room's save loader creates the save file if it is missing or empty, reads
+// the story flag and moves on to the opening story.
 #pragma once
 #include "core/object.h"
 

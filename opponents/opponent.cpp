@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/player.h"
-#include "items/food.h"
+#include "core/catching.h"
 
 namespace grimbeak {
 
@@ -294,6 +294,11 @@ void OpponentMask::step() {
 bool OpponentMask::can_eat() const {
     Opponent* o = owner();
     return o && o->hurt == 0;
+}
+
+Catcher OpponentMask::power_up_catcher() const {
+    if (Opponent* o = owner()) return {o, &o->item_status, &o->scl};
+    return {};
 }
 
 }  // namespace grimbeak

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 
+#include "core/catching.h"
 #include "core/motion.h"
 #include "core/object.h"
 
@@ -98,11 +99,13 @@ private:
 };
 
 // The opponent's catching and hitting shape; follows it every step and outlives it.
-class OpponentMask : public GameObject {
+class OpponentMask : public ContestantMask {
 public:
     void step() override;
     void draw(eng::Canvas&) override {}
-    bool can_eat() const;
+    bool for_chicken() const override { return false; }
+    bool can_eat() const override;
+    Catcher power_up_catcher() const override;
     Opponent* owner() const;
 };
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "items/food.h"
+#include "core/catching.h"
+#include "core/clock.h"
 
 namespace grimbeak {
 
@@ -180,6 +181,7 @@ template <class O, class M> void add_pair(eng::Registry& r, const char* name, co
 
 void register_opponents(eng::Registry& r) {
     r.add<Opponent>({.name = "parOpponent", .depth = kDepthContestant});
+    end_at_time_up("parOpponent");
     r.add<OpponentMask>({.name = "parOpponentMask", .visible = false});
     add_pair<ObjEagle, ObjEagleMask>(r, "objEagle", "objEagleMask", "sprEagleStand");
     add_pair<ObjShark, ObjSharkMask>(r, "objShark", "objSharkMask", "sprSharkStand");

@@ -53,7 +53,7 @@ const eng::SpriteRef* weigh_picture(double id) {
 }
 
 WeighPoses weigh_poses(double player_score, double cpu_score) {
-    if (player_score == cpu_score) return {WeighPose::Cheer, WeighPose::Cheer};
+    // only a heavier chicken wins: a tie is shown as the loss it is, like the sting and the way out
     if (player_score > cpu_score) return {WeighPose::Cheer, WeighPose::Sulk};
     return {WeighPose::Sulk, WeighPose::Cheer};
 }

@@ -66,6 +66,21 @@ struct Player {
     // The entries beside the centre one stand at the room's edges, on the carousel's line.
     void click_right() { click(e.room_width() - 40.0, e.room_height() - 200.0); }
     void click_left() { click(40, e.room_height() - 200.0); }
+    // A drag of 120 px across the middle, released: a one-entry swipe. `left` moves the row on.
+    void drag(bool left) {
+        const double cx = e.room_width() / 2.0, cy = e.room_height() / 2.0, d = left ? -60 : 60;
+        double dx, dy;
+        e.room_to_display(cx - d, cy, dx, dy);
+        e.input().raw_touch_down(dx, dy);
+        run(1);
+        e.room_to_display(cx + d, cy, dx, dy);
+        e.input().raw_touch_move(dx, dy);
+        run(1);
+        e.input().raw_touch_up(dx, dy);
+        run(1);
+    }
+    void drag_left() { drag(true); }
+    void drag_right() { drag(false); }
     bool reach(const std::string& room, int limit, bool autoplay = false) {
         for (int i = 0; i < limit && e.room_name() != room; ++i) {
             if (autoplay) ap.drive(e);
@@ -179,7 +194,7 @@ TEST(KeysOnly, FromStartUpThroughAMatchAndBackToTheMenus) {
     EXPECT_EQ(next.e.room_name(), "rmMainMenu");
 }
 
-TEST(ClicksOnly, FromStartUpThroughAMatchAndBackToTheMenus) {
+TEST(MouseOnly, FromStartUpThroughAMatchAndBackToTheMenus) {
     gt::load_game();
     const std::string dir = fresh_dir("clicks");
     Player p(dir, 2);
@@ -187,17 +202,15 @@ TEST(ClicksOnly, FromStartUpThroughAMatchAndBackToTheMenus) {
     ASSERT_TRUE(p.reach("rmMainMenu", 6000));
 
     p.settle<ObjMainMenu>();
-    p.click_left();  // nothing stands left of "Play Game"
-    EXPECT_EQ(p.settle<ObjMainMenu>().car.menu_item, 0);
-    p.click_right();
+    p.drag_left();
     EXPECT_EQ(p.settle<ObjMainMenu>().car.menu_item, 1);
-    p.click_left();
+    p.drag_right();
     EXPECT_EQ(p.settle<ObjMainMenu>().car.menu_item, 0);
     p.click_centre();
     ASSERT_EQ(p.e.room_name(), "rmLevelSelect");
 
     p.settle<ObjLevelSelect>();
-    p.click_right();
+    p.drag_left();
     EXPECT_EQ(p.settle<ObjLevelSelect>().car.menu_item, 1);
     p.click_centre();
     ASSERT_EQ(p.e.room_name(), "rmEagle");
@@ -214,10 +227,10 @@ TEST(ClicksOnly, FromStartUpThroughAMatchAndBackToTheMenus) {
 
     auto& select = p.settle<ObjLevelSelect>();
     ASSERT_EQ(select.car.menu_item, 1);
-    p.click_left();
+    p.drag_right();
     EXPECT_EQ(p.settle<ObjLevelSelect>().car.menu_item, ObjLevelSelect::kTutorial);
     for (int i = 0; i < ObjLevelSelect::kBack; ++i) {
-        p.click_right();
+        p.drag_left();
         p.settle<ObjLevelSelect>();
     }
     EXPECT_EQ(select.car.menu_item, ObjLevelSelect::kBack);
@@ -226,12 +239,12 @@ TEST(ClicksOnly, FromStartUpThroughAMatchAndBackToTheMenus) {
     ASSERT_EQ(p.e.room_name(), "rmMainMenu");
 
     p.settle<ObjMainMenu>();
-    p.click_right();
+    p.drag_left();
     p.settle<ObjMainMenu>();
     p.click_centre();
     ASSERT_EQ(p.e.room_name(), "rmAbout");
     p.settle<ObjAbout>();
-    p.click_right();
+    p.drag_left();
     EXPECT_EQ(p.settle<ObjAbout>().car.menu_item, ObjAbout::kBack);
     p.click_centre();
     EXPECT_EQ(p.e.room_name(), "rmMainMenu");
@@ -292,6 +305,40 @@ TEST_P(KeyLikeSwipe, FromEveryEntryInBothDirections) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, KeyLikeSwipe,
+                         ::testing::Values(MenuCase{"rmMainMenu", 3}, MenuCase{"rmLevelSelect", 12},
+                                           MenuCase{"rmAbout", 2}));
+
+// A tap on an entry beside the middle one is neither a swipe nor a tap near the middle: the row
+// stays where it is and no room opens, on the entry's line, on its picture and on its score.
+struct NeighbourTap : ::testing::TestWithParam<MenuCase> {};
+
+TEST_P(NeighbourTap, DoesNothing) {
+    gt::load_game();
+    const MenuCase& c = GetParam();
+    Player p(fresh_dir(std::string("neighbour_") + c.room), 1);
+    p.e.goto_room(c.room);
+    p.run(25);
+    if (c.entries > 2) {  // stand on an entry with a neighbour on each side
+        p.press(Key::Right);
+        p.run(25);
+    }
+    const Carousel& car = carousel_in(p.e, c.room);
+    const int item = car.menu_item;
+    const double offset = car.target_offset;
+    const double W = p.e.room_width(), line = car.y;
+    for (double x : {40.0, W / 8, W - W / 8, W - 40.0}) {
+        for (double dy : {-40.0, 0.0, 40.0, 130.0, 170.0}) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(dy));
+            p.click(x, line + dy);
+            p.run(25);
+            ASSERT_EQ(p.e.room_name(), c.room);
+            EXPECT_EQ(carousel_in(p.e, c.room).menu_item, item);
+            EXPECT_EQ(carousel_in(p.e, c.room).target_offset, offset);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, NeighbourTap,
                          ::testing::Values(MenuCase{"rmMainMenu", 3}, MenuCase{"rmLevelSelect", 12},
                                            MenuCase{"rmAbout", 2}));
 

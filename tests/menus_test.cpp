@@ -216,7 +216,7 @@ TEST_F(SaveFile, AMissingScoreKeyReadsAsMinusItsLevelAndKeepsTheNextLevelLocked)
     EXPECT_TRUE(r.drew("High Score: 0"));  // a locked level still shows its score
 }
 
-TEST_F(SaveFile, ADamagedFileNeverStopsTheGameReadsAsDefaultsAndIsKeptAndCompleted) {
+TEST_F(SaveFile, ADamagedFileNeverStopsTheGameReadsAsDefaultsAndIsKeptAsItIs) {
     std::string junk;
     uint32_t v = 12345;
     for (int i = 0; i < 3000; ++i) {
@@ -231,18 +231,16 @@ TEST_F(SaveFile, ADamagedFileNeverStopsTheGameReadsAsDefaultsAndIsKeptAndComplet
     EXPECT_NE(r.e.room_name(), "rmInit");
     EXPECT_EQ(r.g.cutscene_seen, 0);
     EXPECT_EQ(r.g.play_music, 1);
-    // the junk is kept byte for byte, and the thirteen keys it lacked follow it
-    const std::string completed = read_save();
-    ASSERT_GE(completed.size(), junk.size());
-    EXPECT_EQ(completed.substr(0, junk.size()), junk);
+    // the junk is kept byte for byte: nothing is added to it
+    EXPECT_EQ(read_save(), junk);
     r.go("rmMainMenu", 5);
     r.go("rmLevelSelect", 5);
     ASSERT_TRUE(r.e.exists<ObjLevelSelect>());
     for (int n = 1; n <= kLevelCount; ++n) {
-        EXPECT_EQ(r.g.high[size_t(n)], 0);
+        EXPECT_EQ(r.g.high[size_t(n)], -n);  // every reader's own default
         EXPECT_EQ(r.g.unlocked[size_t(n)], n == 1 ? 1 : 0);
     }
-    EXPECT_EQ(read_save(), completed);
+    EXPECT_EQ(read_save(), junk);
 }
 
 // ---------------------------------------------------------------- the carousel
@@ -490,69 +488,45 @@ TEST_F(MainMenu, TheParadeIsJoinedByEachUnlockedLevelsRunner) {
             EXPECT_LE(std::fabs(p->x - p->xstart), p->amplitude + 1e-9);
             EXPECT_DOUBLE_EQ(p->image_xscale, 0.6);
             EXPECT_DOUBLE_EQ(p->ystart, 320 - 30);
-            // a runner further up the hill is drawn behind; on the same line, further right is in front
-            for (auto* q : r.e.all<ObjParadeRunner>()) {
-                if (p->lane_lift() > q->lane_lift()) {
-                    EXPECT_GT(p->depth, q->depth) << p->kind->name();
-                } else if (p->lane_lift() == q->lane_lift() && p->x > q->x + 1) {
-                    EXPECT_LT(p->depth, q->depth) << p->kind->name();
-                }
-            }
         }
     }
 }
 
-// With every level open the opponents crowd around one spot; each must still show its face: a good
-// part of the top third of its picture (its solid pixels) is not covered by the pictures drawn over it.
-TEST_F(MainMenu, WithEveryLevelOpenEachRunnersFaceShows) {
+// With every level open the whole parade runs on one line, H - 30 (the kangaroo hops up from it),
+// and is drawn by x: a runner further right is drawn in front of one further left, at every step.
+TEST_F(MainMenu, WithEveryLevelOpenTheParadeRunsOnOneLineDrawnByX) {
     write_save(scores({{"eagle", 1}, {"shark", 1}, {"camel", 1}, {"penguin", 1}, {"kangaroo", 1}, {"elephant", 1},
                        {"panda", 1}, {"monkey", 1}, {"bull", 1}, {"lion", 1}}));
-    struct Drawn {
-        const eng::Sprite* s;
-        int frame;
-        double x, y, scale;
-        bool solid_at(double rx, double ry) const {  // a room point on the drawn picture
-            const double px = (rx - x) / scale + s->origin_x, py = (ry - y) / scale + s->origin_y;
-            return px >= 0 && py >= 0 && s->mask(frame).at(int(px), int(py));
-        }
-    };
     for (uint64_t seed : {1u, 2u, 3u}) {
         Game r(dir);
         r.e.seed(seed, true);
         r.e.start("rmMainMenu");
-        for (int step = 0; step < 300; step += 30) {
+        const double line = r.e.room_height() - 30;
+        int crossings = 0;  // steps where a runner passed one it was drawn behind before
+        std::vector<std::string> last_order;
+        for (int step = 0; step < 400; ++step) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", step " << step);
-            r.run(30);
-            std::vector<Drawn> drawn;  // the runners in drawing order
-            std::vector<std::string> names;
+            r.run(1);
+            std::vector<std::pair<double, std::string>> drawn;  // the runners in drawing order
             for (const auto& op : r.canvas.ops) {
                 if (op.kind != eng::RecordingCanvas::Op::Sprite || op.name.find("WalkL") == std::string::npos) continue;
-                const eng::Sprite* s = eng::SpriteStore::get().find(op.name);
-                ASSERT_TRUE(s);
-                drawn.push_back({s, op.frame, op.x, op.y, op.xscale});
-                names.push_back(op.name);
+                drawn.push_back({op.x, op.name});
+                if (op.name == "sprKangaWalkL") {
+                    EXPECT_LE(op.y, line);
+                    EXPECT_GE(op.y, line - 25);
+                } else {
+                    EXPECT_DOUBLE_EQ(op.y, line) << op.name;
+                }
             }
             ASSERT_EQ(drawn.size(), 11u);
-            for (size_t i = 0; i < drawn.size(); ++i) {
-                const Drawn& d = drawn[i];
-                const eng::Mask& m = d.s->mask(d.frame);
-                // the face: the top third of the solid picture
-                const int band = m.top + (m.bottom - m.top) / 3;
-                int solid = 0, seen = 0;
-                for (int py = m.top; py <= band; ++py)
-                    for (int px = m.left; px <= m.right; ++px) {
-                        if (!m.at(px, py)) continue;
-                        ++solid;
-                        const double rx = d.x + (px + 0.5 - d.s->origin_x) * d.scale;
-                        const double ry = d.y + (py + 0.5 - d.s->origin_y) * d.scale;
-                        bool hidden = false;
-                        for (size_t j = i + 1; j < drawn.size() && !hidden; ++j) hidden = drawn[j].solid_at(rx, ry);
-                        if (!hidden) ++seen;
-                    }
-                ASSERT_GT(solid, 0) << names[i];
-                EXPECT_GE(double(seen) / solid, 0.35) << names[i];
-            }
+            for (size_t i = 1; i < drawn.size(); ++i)
+                EXPECT_LE(drawn[i - 1].first, drawn[i].first + 1) << drawn[i - 1].second << " before " << drawn[i].second;
+            std::vector<std::string> order;
+            for (auto& d : drawn) order.push_back(d.second);
+            if (!last_order.empty() && order != last_order) ++crossings;
+            last_order = order;
         }
+        EXPECT_GT(crossings, 0);  // the crowd sways through itself, and the order follows
     }
 }
 

@@ -1,6 +1,7 @@
 #!/bin/bash
 # A run started in a level room reads the save as the start-up does: a better stored score is
-# kept, a first win writes its score and gives the orb, and a file that lost keys is completed.
+# kept, a first win writes its score and gives the orb, and a file that lost keys is not repaired:
+# the lost level key reads as its negative default, so a win stores its score but gives no orb.
 #   tests/runner_saves.sh GAME WORKDIR
 set -uo pipefail
 GAME=$1
@@ -31,9 +32,10 @@ score=$(sed -n 's/.* player_score=\([0-9]*\).*/\1/p' "$W/first.out")
 check "a first win goes to the orb award" "$(sed -n 's/.* room=\([^ ]*\).*/\1/p' "$W/first.out")" rmOrbs
 check "a first win stores its score" "$(key first eagle)" "$score"
 check "the new file has every key" "$(grep -c = "$W/first/Grimbeak.ini")" 13
-run lost '[scores]\r\ncutscene=1\r\nshark=40\r\n' rmOrbs
-check "a completed file keeps its keys" "$(key lost shark)" 40
-check "a completed file gains the missing ones" "$(grep -c = "$W/lost/Grimbeak.ini")" 13
-check "a missing level key is completed and won" "$(key lost eagle)" "$score"
+run lost '[scores]\r\ncutscene=1\r\nshark=40\r\n' rmLevelSelect
+check "a file that lost keys keeps its own" "$(key lost shark)" 40
+check "a file that lost keys gains none at the start" "$(grep -c = "$W/lost/Grimbeak.ini")" 3
+check "a missing level key is won and stored" "$(key lost eagle)" "$score"
+check "a missing level key's win gives no orb" "$(sed -n 's/.* room=\([^ ]*\).*/\1/p' "$W/lost.out")" rmLevelSelect
 if [ "$fails" -eq 0 ]; then echo "runner saves: all held"; fi
 [ "$fails" -eq 0 ]

@@ -17,6 +17,7 @@
 #include "game/game.h"
 #include "menus/main_menu.h"
 #include "menus/save.h"
+#include "results/scales.h"
 #include "tests/game_fixture.h"
 
 using namespace grimbeak;
@@ -208,57 +209,90 @@ TEST_F(Saves, AStoredMusicValueOtherThanZeroIsOnAndTheSwitchTurnsItOff) {
     EXPECT_EQ(key("music"), 0);
 }
 
-struct CompletionCase {
-    const char* file;
-    std::vector<std::pair<const char*, double>> kept;  // keys the file had, with their values
-};
+// A file that exists but lacks keys is never repaired: start-up leaves it byte for byte, and every
+// reader takes its own default for what is missing.
+class NotRepaired : public Saves, public ::testing::WithParamInterface<const char*> {};
 
-class Completion : public Saves, public ::testing::WithParamInterface<CompletionCase> {};
-
-TEST_P(Completion, StartUpAddsTheMissingKeysAndKeepsEverythingThere) {
-    const std::string text = fixture(GetParam().file);
+TEST_P(NotRepaired, StartUpLeavesTheFileAsItIsAndMissingKeysReadAsTheirDefaults) {
+    const std::string text = fixture(GetParam());
     put(text);
-    { Play r(dir); }
-    const std::string done = slurp(path());
-    ASSERT_GE(done.size(), text.size());
-    EXPECT_EQ(done.substr(0, text.size()), text);  // every byte that was there, in place
-    const double first[] = {0, 0, 1};
-    const char* head[] = {"cutscene", "tutorial", "music"};
-    for (int i = 0; i < 3; ++i) {
-        double want = first[i];
-        for (auto& [k, v] : GetParam().kept)
-            if (std::string(k) == head[i]) want = v;
-        EXPECT_EQ(key(head[i]), want) << head[i];
-    }
-    for (const Level& l : levels()) {
-        double want = 0;
-        for (auto& [k, v] : GetParam().kept)
-            if (std::string(k) == l.save_key) want = v;
-        EXPECT_EQ(key(l.save_key), want) << l.save_key;
-    }
-    if (text.find("\r\n") != std::string::npos) {  // the added lines end as the file's own do
-        EXPECT_EQ(done.find('\n', text.size()), done.find("\r\n", text.size()) + 1);
-    }
-    // a second start finds it complete and writes nothing
-    { Play again(dir); }
-    EXPECT_EQ(slurp(path()), done);
-    // a level whose key was missing is now unwon (0), so its first win gives the orb
     Play r(dir);
+    EXPECT_EQ(slurp(path()), text);
+    EXPECT_EQ(r.g.play_music, 1);  // a missing music key reads as on
     r.go("rmLevelSelect");
-    EXPECT_EQ(r.g.high[2], 0);
+    EXPECT_EQ(slurp(path()), text);
+    eng::IniFile held;  // a missing score key reads as minus the level's number
+    held.parse(text);
+    for (const Level& l : levels()) {
+        if (!held.key_exists(kSaveSection, l.save_key)) {
+            EXPECT_EQ(r.g.high[size_t(l.number)], -l.number) << l.save_key;
+        }
+    }
+    EXPECT_EQ(r.g.high[2], -2);  // no fixture keeps the shark's key
+    EXPECT_EQ(r.g.unlocked[3], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Damaged, Completion,
-    ::testing::Values(CompletionCase{"missing_keys.ini", {{"cutscene", 1}, {"eagle", 50}, {"lion", 3}}},
-                      CompletionCase{"no_section.ini", {}}, CompletionCase{"empty.ini", {}},
-                      CompletionCase{"crlf_missing_keys.ini", {{"cutscene", 1}, {"eagle", 30}}}),
-    [](const auto& p) {
-        std::string n = p.param.file;
-        return n.substr(0, n.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(Damaged, NotRepaired,
+                         ::testing::Values("missing_keys.ini", "no_section.ini", "crlf_missing_keys.ini"),
+                         [](const auto& p) {
+                             std::string n = p.param;
+                             return n.substr(0, n.find('.'));
+                         });
 
-TEST_F(Saves, AnotherSectionAndACommentSurviveTheCompletionAndLaterWrites) {
+// The section is there but the camel's key is not: the level select shows "High Score: -3" under
+// the camel, the penguin stays locked, and a first camel win stores its score but gives no orb.
+TEST_F(Saves, AFileWithoutTheCamelKeyShowsMinusThreeAndKeepsThePenguinLocked) {
+    std::string text = "[scores]\ncutscene=1\ntutorial=0\nmusic=1\neagle=40\nshark=30\n";
+    for (const char* k : {"penguin", "kangaroo", "elephant", "panda", "monkey", "bull", "lion"})
+        text += std::string(k) + "=0\n";
+    put(text);
+    Play r(dir);
+    EXPECT_EQ(slurp(path()), text);  // start-up adds nothing
+    r.go("rmLevelSelect");
+    EXPECT_EQ(r.g.high[3], -3);
+    EXPECT_EQ(r.g.unlocked[3], 1);  // the shark was won
+    EXPECT_EQ(r.g.unlocked[4], 0);
+    // stand on the camel: its picture, name and high score
+    for (int i = 0; i < 3; ++i) {
+        r.e.input().raw_key(eng::Key::Right, true);
+        r.step(1);
+        r.e.input().raw_key(eng::Key::Right, false);
+        r.step(25);
+    }
+    EXPECT_TRUE(r.drew("Kameel the Camel"));
+    EXPECT_TRUE(r.drew("High Score: -3"));
+    EXPECT_FALSE(r.drew("Pickles the Penguin"));
+    // a win on the camel level: the score is kept, and the slot (-3, not 0) leads back to the
+    // level select rather than to the orb
+    r.g.level_num = 3;
+    r.g.rightDraw = level(3).right_draw;
+    r.g.player_score = 25;
+    r.g.cpu_score = 10;
+    r.go("rmScales", 1);
+    for (int i = 0; i < 2000 && !(r.e.first<ObjScaleOver>() && r.e.first<ObjScaleOver>()->can_exit == 1); ++i)
+        r.step(1);
+    r.e.input().raw_key(eng::Key::Confirm, true);
+    r.step(1);
+    r.e.input().raw_key(eng::Key::Confirm, false);
+    r.step(2);
+    EXPECT_EQ(r.e.room_name(), "rmLevelSelect");
+    EXPECT_EQ(key("camel"), 25);
+}
+
+// A file with nothing in it is a first start: it gets the thirteen keys of a new file.
+TEST_F(Saves, AnEmptyFileIsCreatedAfreshWithAllThirteenKeys) {
+    for (const char* text : {"", "\n\n", "\xEF\xBB\xBF", "  \r\n"}) {
+        put(text);
+        { Play r(dir); }
+        const std::string made = slurp(path());
+        EXPECT_EQ(std::count(made.begin(), made.end(), '='), 13) << made;
+        EXPECT_EQ(key("music"), 1);
+        EXPECT_EQ(key("eagle"), 0);
+        EXPECT_EQ(key("lion"), 0);
+    }
+}
+
+TEST_F(Saves, AnotherSectionAndACommentSurviveLaterWrites) {
     put(fixture("missing_keys.ini"));
     Play r(dir);
     r.g.play_music = 0;

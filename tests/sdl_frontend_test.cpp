@@ -104,14 +104,16 @@ const eng::Kind* block_kind() {
 std::string out_png(const std::string& name) { return (art_dir() / name).string(); }
 
 // Runs one step of a room into an offscreen output and saves it.
+// `max_pixels` > 0 caps the drawing size as a window does.
 void render(eng::RoomDef room, int out_w, int out_h, const std::string& png,
-            const std::vector<eng::sdl::FontSpec>& fonts = {}) {
+            const std::vector<eng::sdl::FontSpec>& fonts = {}, long max_pixels = 0) {
     eng::Engine e;
     std::string name = room.name;
     e.add_room(std::move(room));
     std::string err;
     auto off = eng::sdl::Offscreen::make(out_w, out_h, fonts, err);
     ASSERT_TRUE(off) << err;
+    if (max_pixels > 0) dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas()).set_max_pixels(max_pixels);
     e.set_display(out_w, out_h);
     e.set_canvas(&off->canvas());
     e.start(name);
@@ -488,6 +490,84 @@ TEST(SdlFrontend, EffectsSoundingTogetherAreTurnedDownBeforeTheyCouldClip) {
         EXPECT_GT(peaks * audio.effects_gain() + 0.7 * audio.music_gain_target(), 0.95);  // no more than needed
     }
     audio.stop_all();
+}
+
+}  // namespace
+
+namespace {
+
+// The drawing-size cap: a frame on a larger output is drawn at about the capped size, in the
+// output's shape, and scaled up once; what is fixed on the screen is drawn at the output's size.
+TEST(SdlFrontend, DrawingSizeIsCappedInTheOutputsShape) {
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(surf);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surf);
+    ASSERT_TRUE(r);
+    {
+        eng::sdl::SdlCanvas c(r, {});
+        struct Case { long cap; int w, h, want_w, want_h; };
+        const Case cases[] = {
+            {0, 3840, 2160, 3840, 2160},            // no cap
+            {1920L * 1080, 1280, 720, 1280, 720},   // below the cap: the output's own size
+            {1920L * 1080, 1920, 1080, 1920, 1080}, // at the cap
+            {1920L * 1080, 3840, 2160, 1920, 1080},
+            {1920L * 1080, 2400, 1080, 2146, 965},  // a phone's shape keeps its shape
+            {1920L * 1080, 2532, 1170, 2118, 978},
+        };
+        for (const Case& k : cases) {
+            c.set_max_pixels(k.cap);
+            int w = 0, h = 0;
+            c.drawing_size(k.w, k.h, w, h);
+            EXPECT_EQ(w, k.want_w) << k.w << "x" << k.h;
+            EXPECT_EQ(h, k.want_h) << k.w << "x" << k.h;
+            EXPECT_LE(double(w) * h, k.cap > 0 ? double(k.cap) : 1e18);
+            EXPECT_NEAR(double(w) / h, double(k.w) / k.h, 0.01);
+        }
+        // the art for the next room is made at the capped scale too
+        c.set_max_pixels(16 * 16);
+        EXPECT_NEAR(c.scale_for_view(64, 64), eng::fit_view(64, 64, 16, 16).scale, 1e-9);
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surf);
+}
+
+TEST(SdlFrontend, CappedFrameShowsTheRoomScaledUpAndFixedDrawingAtFullSize) {
+    block_kind();
+    eng::Registry::get().add<SdlFxFixed>({.name = "sdlFxFixed", .screen_fixed = true});
+    eng::Registry::get().link();
+    wide_backdrop();
+    for (double angle : {0.0, 5.0}) {
+        eng::RoomDef room;
+        room.name = angle == 0 ? "sdlCapped" : "sdlCappedTurned";
+        room.width = 200;
+        room.height = 100;
+        room.clear_color = eng::Color{0, 200, 0};
+        room.backdrops.push_back({.sprite = "sdlFxWide"});
+        room.creation = [angle](eng::Engine& e) {
+            e.view().angle = angle;
+            e.create(eng::kind_of<SdlFxFixed>(), 0, 0);
+        };
+        std::string png = out_png(room.name + ".png");
+        render(room, 800, 400, png, {}, 200 * 100);  // drawn at 200 x 100, shown at 800 x 400
+        Picture p(png);
+        ASSERT_TRUE(p.ok());
+        ASSERT_EQ(p.w(), 800);
+        ASSERT_EQ(p.h(), 400);
+        // the room fills the output as it would uncapped; no corner is left undrawn
+        for (int x : {0, 799})
+            for (int y : {0, 399}) {
+                Rgb c = p.at(x, y);
+                EXPECT_FALSE(c.r < 30 && c.g < 30 && c.b < 30) << "nothing drawn at " << x << "," << y;
+            }
+        Mapped mid = to_output(200, 100, 800, 400, 100, 50);
+        EXPECT_TRUE(near(p.at(mid.x, mid.y), Rgb{255, 0, 0}, 20));
+        // the fixed rectangle (room x 0..20, y 0..10) has the output's own sharp edge: a pixel
+        // inside it is fully magenta, one pixel outside it not magenta at all
+        Mapped in = to_output(200, 100, 800, 400, 19.4, 5), out = to_output(200, 100, 800, 400, 20.6, 5);
+        EXPECT_TRUE(near(p.at(in.x, in.y), Rgb{255, 0, 255}, 0)) << angle;
+        Rgb o = p.at(out.x, out.y);
+        EXPECT_FALSE(o.r > 200 && o.b > 200) << angle;
+    }
 }
 
 }  // namespace

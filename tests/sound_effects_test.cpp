@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/levels.h"
 #include "core/player.h"
 #include "core/sfx.h"
 #include "engine/engine.h"
@@ -178,3 +179,27 @@ TEST_F(Effects, WithTheMusicSwitchOffNoEffectPlays) {
 }
 
 }  // namespace
+
+// Only a heavier chicken wins: a tie sounds the loss, like its poses and its way out.
+TEST_F(Effects, TheVerdictStingFollowsTheVerdict) {
+    struct Case { const char* what; double player, cpu; const char* sting; };
+    for (Case c : {Case{"win", 30, 20, sfx::kWin}, Case{"loss", 12, 40, sfx::kLose}, Case{"tie", 25, 25, sfx::kLose},
+                   Case{"tie at zero", 0, 0, sfx::kLose}}) {
+        SCOPED_TRACE(c.what);
+        g.player_score = c.player;
+        g.cpu_score = c.cpu;
+        g.rightDraw = level(1).right_draw;
+        if (started) e.goto_room("rmScales");
+        else start("rmScales");
+        started = true;
+        while (e.exists<ObjScaleOver>() || e.room_name() != "rmScales") step();
+        audio.effects.clear();
+        long verdict = -1;
+        while (verdict < 0 && steps < 100000) {
+            step();
+            if (e.exists<ObjScaleOver>()) verdict = steps;
+        }
+        EXPECT_TRUE(audio.played_at(verdict, c.sting));
+        EXPECT_EQ(audio.count(sfx::kWin) + audio.count(sfx::kLose), 1);
+    }
+}

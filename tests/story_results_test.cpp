@@ -350,10 +350,10 @@ TEST_F(WeighIn, DrawsEachContestantsPictureInItsBasket) {
 TEST_F(WeighIn, TheContestantsWaitThenTheHeavierCheersAndTheOtherSulks) {
     struct Case { const char* what; double player, cpu; WeighPose chicken, opponent; };
     for (Case c : {Case{"win", 30, 20, WeighPose::Cheer, WeighPose::Sulk}, Case{"loss", 12, 40, WeighPose::Sulk, WeighPose::Cheer},
-                   Case{"tie", 25, 25, WeighPose::Cheer, WeighPose::Cheer},
+                   Case{"tie", 25, 25, WeighPose::Sulk, WeighPose::Cheer},
                    // both show as 1 kg, yet the true scores decide, as the verdict does
                    Case{"loss below zero", -4, 0, WeighPose::Sulk, WeighPose::Cheer},
-                   Case{"tie at zero", 0, 0, WeighPose::Cheer, WeighPose::Cheer}}) {
+                   Case{"tie at zero", 0, 0, WeighPose::Sulk, WeighPose::Cheer}}) {
         SCOPED_TRACE(c.what);
         Game s(dir.string());
         eng::RecordingCanvas rc;

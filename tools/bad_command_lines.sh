@@ -37,6 +37,7 @@ BAD=(
   "--screenshot 5:/no/such/folder/a.png" "--screenshot 5:$WORK"
   "--sprite-sheet /no/such/folder/s.png" "--trace /no/such/folder/t.jsonl" "--trace $WORK"
   "--trace /dev/full --steps 2000"
+  "--seed=" "--steps=1e3" "--headless=1" "--bogus=1" "-x" "stray" "--room=" "--display=10x10"
   "--input /no/such/file" "--input $WORK" "--input /dev/zero" "--input $WORK/huge.txt"
 )
 for f in "$SCR"/*.txt; do BAD+=("--input $f"); done

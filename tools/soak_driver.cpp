@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,8 +97,10 @@ struct Run {
     }
 };
 
-// The thirteen keys: every one present, every value a decimal number.
-bool whole_save(const std::string& path, std::map<std::string, double>& values, std::string& why) {
+// The thirteen keys: every one present but those in `may_lack` (a file that lost them is never
+// repaired), every value a decimal number.
+bool whole_save(const std::string& path, std::map<std::string, double>& values, std::string& why,
+                const std::set<std::string>& may_lack = {}) {
     std::string text, err;
     if (!eng::read_whole_file(path, size_t(64) << 20, text, &err)) {
         why = "save file: " + err;
@@ -109,6 +112,7 @@ bool whole_save(const std::string& path, std::map<std::string, double>& values, 
     for (const Level& l : levels()) keys.push_back(l.save_key);
     for (const auto& k : keys) {
         double v = 0;
+        if (!f.key_exists(kSaveSection, k) && may_lack.count(k)) continue;
         if (!f.key_exists(kSaveSection, k) || !eng::parse_decimal(f.read_string(kSaveSection, k, ""), v)) {
             why = "save file lacks a numeric " + k + " (" + std::to_string(text.size()) + " bytes)";
             return false;
@@ -141,7 +145,7 @@ StartSave make_start_save(eng::Random& r, const Level& lv) {
         const double v = &l == &lv ? high : r.int_range(0, 200);
         body += std::string(l.save_key) + "=" + eng::format_real(v) + "\n";
     }
-    if (drop) high = 0;  // completed at the start with the first-start value
+    if (drop) high = -lv.number;  // never repaired: it reads as the level's own default
     if (form == 5) body += "[notes]\nnote=kept\n";
     std::string text = body;
     if (form == 2 || form == 3) {  // CRLF, and a byte-order mark in front of it
@@ -209,12 +213,21 @@ int matches(uint64_t first, long count, const std::string& work) {
         if (!start.text.empty()) put(path, start.text);
         std::map<std::string, double> before;
         std::string why;
+        std::set<std::string> lost;  // keys the start file lacks: they stay missing
+        if (!start.text.empty()) {
+            eng::IniFile held;
+            held.parse(start.text);
+            for (const char* k : {"cutscene", "tutorial", "music"})
+                if (!held.key_exists(kSaveSection, k)) lost.insert(k);
+            for (const Level& l : levels())
+                if (!held.key_exists(kSaveSection, l.save_key)) lost.insert(l.save_key);
+        }
         Run run(dir, seed);
         // as the runner does for a start in a level room
         prepare_save(run.g);
         load_cutscene(run.g);
         load_scores(run.g);
-        if (!whole_save(path, before, why)) {
+        if (!whole_save(path, before, why, lost)) {
             fail(tag + ": at the start, " + why);
             continue;
         }
@@ -251,11 +264,12 @@ int matches(uint64_t first, long count, const std::string& work) {
             continue;
         }
         std::map<std::string, double> after;
-        if (!whole_save(path, after, why)) {
+        if (!whole_save(path, after, why, lost)) {
             fail(tag + ": after the match, " + why);
             continue;
         }
         bool right = true;
+        if (won && player > start.level_high && !before.count(lv.save_key)) before[lv.save_key] = start.level_high;
         for (const auto& [k, v] : before) {
             double want = v;
             if (k == lv.save_key && won && player > start.level_high) want = player;
@@ -401,23 +415,26 @@ bool check_ini(const std::string& text, const std::string& work, bool with_file,
         }
     }
     if (!with_file) return true;
-    // the start-up's completion keeps every byte and adds what is missing
+    // start-up keeps a file that holds anything byte for byte; one that holds nothing is made anew
     Globals g;
     g.save_dir = work;
     const std::string path = work + "/" + kSaveFileName;
     put(path, text);
     prepare_save(g);
     const std::string done = slurp(path);
-    if (done.compare(0, text.size(), text) != 0) {
-        why = "start-up changed what the file held";
-        return false;
+    const size_t body = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    if (text.find_first_not_of(" \t\r\n", body) != std::string::npos) {
+        if (done != text) {
+            why = "start-up changed what the file held";
+            return false;
+        }
+        return true;
     }
-    std::map<std::string, double> values;
     eng::IniFile c;
     c.parse(done);
     for (const auto& k : keys)
         if (!c.key_exists(kSaveSection, k)) {
-            why = "start-up left " + k + " missing";
+            why = "start-up made an empty file without " + k;
             return false;
         }
     return true;

@@ -83,6 +83,17 @@ struct WindowOptions {
     // together with those it drew on earlier visits.
     std::function<std::vector<const Sprite*>(const std::string& room)> room_art;
     uint64_t launched = 0;                // SDL_GetPerformanceCounter() at launch (0: at the call)
+    // The drawing-size cap: frames on a larger window are drawn at about this many pixels (the
+    // window's shape) and scaled up once; the clock and the controls stay at the window's size.
+    // 0: every frame at the window's own size.
+    long max_draw_pixels = kDefaultDrawPixels;
+    static constexpr long kDefaultDrawPixels = 1920L * 1080L;
+};
+
+// What the frames cost, each with its present (a frame held back counts with the one shown after it).
+struct FrameFigures {
+    long frames = 0, over_33 = 0, over_50 = 0;
+    double median_ms = 0, slowest_ms = 0;
 };
 
 class SdlCanvas;
@@ -104,6 +115,7 @@ public:
     virtual int status() const = 0;        // 0, or 1 after a failed screenshot
     virtual long steps() const = 0;
     virtual SdlCanvas& canvas() = 0;
+    virtual FrameFigures figures() const = 0;
 };
 
 // Opens the window and runs the started engine at a fixed 30 steps per second until the game

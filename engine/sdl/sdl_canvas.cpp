@@ -84,6 +84,10 @@ void SdlCanvas::drop_textures() {
     if (target_) SDL_DestroyTexture(target_);
     target_ = nullptr;
     target_w_ = target_h_ = 0;
+    if (frame_tex_) SDL_DestroyTexture(frame_tex_);
+    frame_tex_ = nullptr;
+    frame_w_ = frame_h_ = 0;
+    capped_ = false;
 }
 
 void SdlCanvas::release_unused(long frames) {
@@ -117,7 +121,16 @@ size_t SdlCanvas::texture_bytes() const {
         for (const auto& f : st.frames)
             for (const auto& r : f) n += size_t(r.w) * size_t(r.h) * 4;
     for (const auto& [k, t] : texts_) n += size_t(t.w) * size_t(t.h) * 4;
-    return n + size_t(target_w_) * size_t(target_h_) * 4;
+    return n + size_t(target_w_) * size_t(target_h_) * 4 + size_t(frame_w_) * size_t(frame_h_) * 4;
+}
+
+void SdlCanvas::drawing_size(int w, int h, int& dw, int& dh) const {
+    dw = w;
+    dh = h;
+    if (max_pixels_ <= 0 || w <= 0 || h <= 0 || double(w) * double(h) <= double(max_pixels_)) return;
+    const double k = std::sqrt(double(max_pixels_) / (double(w) * double(h)));
+    dw = std::max(1, int(std::floor(w * k)));
+    dh = std::max(1, int(std::floor(h * k)));
 }
 
 SdlCanvas::Stats SdlCanvas::stats() const {
@@ -156,7 +169,29 @@ void SdlCanvas::begin(const View& view, Color clear) {
     clear_ = clear;
     SDL_SetRenderTarget(r_, nullptr);
     SDL_RenderSetClipRect(r_, nullptr);
-    SDL_GetRendererOutputSize(r_, &out_w_, &out_h_);
+    SDL_GetRendererOutputSize(r_, &win_w_, &win_h_);
+    capped_ = false;
+    drawing_size(win_w_, win_h_, out_w_, out_h_);
+    if (out_w_ != win_w_ || out_h_ != win_h_) {
+        // above the cap: the room is drawn smaller and scaled up once, in overlay()
+        if (!frame_tex_ || frame_w_ != out_w_ || frame_h_ != out_h_) {
+            if (frame_tex_) SDL_DestroyTexture(frame_tex_);
+            frame_tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, out_w_, out_h_);
+            frame_w_ = frame_tex_ ? out_w_ : 0;
+            frame_h_ = frame_tex_ ? out_h_ : 0;
+            if (frame_tex_) {
+                SDL_SetTextureBlendMode(frame_tex_, SDL_BLENDMODE_NONE);
+                SDL_SetTextureScaleMode(frame_tex_, SDL_ScaleModeLinear);
+            }
+        }
+        if (frame_tex_ && SDL_SetRenderTarget(r_, frame_tex_) == 0) {
+            capped_ = true;
+        } else {
+            SDL_SetRenderTarget(r_, nullptr);
+            out_w_ = win_w_;
+            out_h_ = win_h_;
+        }
+    }
     vx_ = view.x;
     vy_ = view.y;
     vw_ = view.w > 0 ? view.w : 640;
@@ -199,7 +234,7 @@ void SdlCanvas::begin(const View& view, Color clear) {
             offy_ = th / 2.0 + (offy_ - out_h_ / 2.0) * k;
             area_ = SDL_FRect{0, 0, F(tw), F(th)};
         } else {
-            SDL_SetRenderTarget(r_, nullptr);
+            SDL_SetRenderTarget(r_, base_target());
         }
     }
     SDL_Rect all{0, 0, rotated_ ? used_w_ : out_w_, rotated_ ? used_h_ : out_h_};
@@ -215,8 +250,24 @@ void SdlCanvas::overlay() {
         set_transform_for_window();
         zoomed_ = false;
     }
-    if (!rotated_) return;
-    SDL_SetRenderTarget(r_, nullptr);
+    if (rotated_) turn_onto_base();
+    if (capped_) {
+        // the capped frame onto the window, once; the rest of the frame is drawn at the window's size
+        capped_ = false;
+        SDL_SetRenderTarget(r_, nullptr);
+        SDL_RenderSetClipRect(r_, nullptr);
+        out_w_ = win_w_;
+        out_h_ = win_h_;
+        set_transform_for_window();
+        SDL_Rect src{0, 0, frame_w_, frame_h_};
+        SDL_Rect dst{0, 0, win_w_, win_h_};
+        SDL_RenderCopy(r_, frame_tex_, &src, &dst);
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    }
+}
+
+void SdlCanvas::turn_onto_base() {
+    SDL_SetRenderTarget(r_, base_target());
     set_transform_for_window();
     SDL_RenderSetClipRect(r_, &viewport_);
     SDL_Rect src{0, 0, used_w_, used_h_};
@@ -392,8 +443,9 @@ void SdlCanvas::prepare(const Sprite& s) {
 }
 
 double SdlCanvas::scale_for_view(double w, double h) const {
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(r_, &ow, &oh);
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(r_, &ww, &wh);
+    drawing_size(ww, wh, ow, oh);
     double sc = fit_view(std::max(1.0, w), std::max(1.0, h), ow, oh).scale;  // as the frames will have it
     return sc > 0 ? sc : 1;
 }

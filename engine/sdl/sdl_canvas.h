@@ -54,8 +54,17 @@ public:
     // textures on the main thread when done. A draw that needs one still in the making waits for
     // it if it is already being made, else makes it itself (the background copy is then dropped).
     void prepare_async(const Sprite& s, Tasks& tasks, double out_scale);
-    // The output scale a view of w x h room pixels gets on the current output.
+    // The output scale a view of w x h room pixels gets on the current output (its drawing size).
     double scale_for_view(double w, double h) const;
+    // The drawing-size cap: a frame on an output of more than `pixels` pixels is drawn into a
+    // target of about that many (the output's shape) and scaled up onto the output once, before
+    // what stays fixed on the screen (the clock, the controls), which is drawn at the output's own
+    // size and stays sharp. 0: no cap (every frame at the output's size).
+    void set_max_pixels(long pixels) { max_pixels_ = pixels; }
+    long max_pixels() const { return max_pixels_; }
+    // The size the room is drawn at on an output of w x h: the output itself or, above the cap,
+    // the largest size of its shape within the cap.
+    void drawing_size(int w, int h, int& dw, int& dh) const;
     // The room being drawn: the canvas remembers which sprites each room drew, so that the next
     // visit can prepare them before they are needed.
     void set_room(const std::string& room) {
@@ -138,6 +147,7 @@ private:
     void take_pending(const PendingKey& k, const std::shared_ptr<Pending>& p);
     void evict();
     void set_transform_for_window();
+    void turn_onto_base();  // the turned picture onto the frame's own target
     bool layout_font(const std::string& name, double text_scale, Layout& out) const;
     const TextTex* text_texture(const Layout& l, const std::string& line);
     double measure(const Layout& l, const std::string& s) const;
@@ -163,6 +173,12 @@ private:
     bool rotated_ = false, zoomed_ = false;
     SDL_Texture* target_ = nullptr;
     int target_w_ = 0, target_h_ = 0;
+    // the capped frame: the room is drawn here, then scaled onto the window in overlay()
+    long max_pixels_ = 0;
+    SDL_Texture* frame_tex_ = nullptr;
+    int frame_w_ = 0, frame_h_ = 0, win_w_ = 0, win_h_ = 0;
+    bool capped_ = false;  // this frame is drawn into frame_tex_ and not scaled onto the window yet
+    SDL_Texture* base_target() const { return capped_ ? frame_tex_ : nullptr; }
     int used_w_ = 0, used_h_ = 0;
 
     std::unordered_map<const Sprite*, SpriteTex> sprites_;

@@ -363,6 +363,7 @@ public:
             tasks_ = own_tasks_.get();
         }
         feed_.open_devices(haptics_);
+        canvas_.set_max_pixels(opt.max_draw_pixels);
         e.set_canvas(&canvas_);
         e.set_audio(audio_);
         e.set_haptics(&haptics_);
@@ -380,13 +381,20 @@ public:
     ~Window() override {
         if (steps_ > 1) {
             SdlCanvas::Stats st = canvas_.stats();
-            char line[400];
+            char line[600];
+            std::vector<float> sorted = frame_ms_;
+            std::sort(sorted.begin(), sorted.end());
+            auto at = [&](double q) { return sorted.empty() ? 0.0 : double(sorted[size_t(q * double(sorted.size() - 1))]); };
+            int dw = 0, dh = 0;
+            canvas_.drawing_size(dw_, dh_, dw, dh);
             std::snprintf(line, sizeof line,
                           "window: %ld steps, %.2f ms stepping and drawing, %.2f ms presenting per step; "
-                          "%ld rasters in %.0f ms; first frame %.0f ms after launch; slowest step %.1f ms, "
-                          "%ld over 33 ms, slowest first step of a room %.1f ms",
+                          "%ld rasters in %.0f ms; first frame %.0f ms after launch; frames with their present: "
+                          "median %.1f ms, 95th percentile %.1f ms, slowest %.1f ms, %ld over 33 ms, %ld over 50 ms, "
+                          "%ld steps held back; slowest first step of a room %.1f ms; drawn at %dx%d for %dx%d",
                           steps_, step_time_ * 1000 / double(steps_ - 1), present_time_ * 1000 / double(steps_ - 1),
-                          st.rasterized, st.raster_ms, first_frame_ * 1000, slowest_ms_, over_33_, first_room_ms_);
+                          st.rasterized, st.raster_ms, first_frame_ * 1000, at(0.5), at(0.95), slowest_ms_, over_33_,
+                          over_50_, held_total_, first_room_ms_, dw, dh, dw_, dh_);
             debug_log(line);
             size_t mask_bytes = 0;
             for (const auto& [n, sp] : SpriteStore::get().all())
@@ -419,6 +427,19 @@ public:
     int status() const override { return result_; }
     long steps() const override { return steps_; }
     SdlCanvas& canvas() override { return canvas_; }
+    FrameFigures figures() const override {
+        FrameFigures f;
+        f.frames = long(frame_ms_.size());
+        f.over_33 = over_33_;
+        f.over_50 = over_50_;
+        f.slowest_ms = slowest_ms_;
+        if (!frame_ms_.empty()) {
+            std::vector<float> v = frame_ms_;
+            std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+            f.median_ms = v[v.size() / 2];
+        }
+        return f;
+    }
 
     void set_paused(bool p) override {
         if (p == paused_) return;
@@ -477,15 +498,6 @@ public:
         Uint64 t1 = SDL_GetPerformanceCounter();
         {
             const double ms = double(t1 - t0) * 1000 / freq_;
-            if (steps_ > 0) {
-                slowest_ms_ = std::max(slowest_ms_, ms);
-                if (ms > 33) {
-                    ++over_33_;
-                    debug_log("window: step " + std::to_string(steps_ + 1) + " in " + e_.room_name() + " took " +
-                              std::to_string(int(ms)) + " ms (" +
-                              std::to_string(canvas_.stats().rasterized - rasters_before) + " rasters made in it)");
-                }
-            }
             if (!room_.empty() && e_.room_name() != room_) {
                 // the room changed at the end of this step: its art gets the time until the next
                 room_ = e_.room_name();
@@ -510,12 +522,29 @@ public:
         // at most a third of a second; the steps go on meanwhile
         if (canvas_.incomplete() && !last) {
             ++held_frames_;
+            ++held_total_;
         } else {
             SDL_RenderPresent(ren_);
             held_frames_ = 0;
         }
         canvas_.allow_incomplete(held_frames_ < 10);
         Uint64 t2 = SDL_GetPerformanceCounter();
+        if (steps_ > 1) {
+            // the whole frame: the step, its drawing and the present (the software renderer
+            // draws inside the present); a held frame counts with the one shown after it
+            const double ms = double(t2 - t0) * 1000 / freq_ + held_ms_;
+            held_ms_ = held_frames_ > 0 ? ms : 0;
+            if (held_frames_ == 0) {
+                frame_ms_.push_back(float(ms));
+                slowest_ms_ = std::max(slowest_ms_, ms);
+                if (ms > 33) ++over_33_;
+                if (ms > 50) ++over_50_;
+                if (ms > 33)
+                    debug_log("window: frame " + std::to_string(steps_) + " in " + e_.room_name() + " took " +
+                              std::to_string(int(ms)) + " ms with its present (" +
+                              std::to_string(canvas_.stats().rasterized - rasters_before) + " rasters made in it)");
+            }
+        }
         if (steps_ == 1) first_frame_ = double(t2 - launch) / freq_;
         if (room_.empty()) {
             // the rest of the first room's art, now that its first frame is up
@@ -599,7 +628,9 @@ private:
     Tasks* tasks_ = nullptr;
     std::string room_;
     double slowest_ms_ = 0, first_room_ms_ = 0;
-    long over_33_ = 0, held_frames_ = 0;
+    long over_33_ = 0, over_50_ = 0, held_frames_ = 0, held_total_ = 0;
+    double held_ms_ = 0;           // time of the frames held back since the last one shown
+    std::vector<float> frame_ms_;  // every shown frame's time, with its present
     bool first_of_room_ = false;
     SdlHaptics haptics_;
     InputFeed feed_;
@@ -698,6 +729,7 @@ public:
     int status() const override { return in_->status(); }
     long steps() const override { return in_->steps(); }
     SdlCanvas& canvas() override { return in_->canvas(); }
+    FrameFigures figures() const override { return in_->figures(); }
 
 private:
     SDL_Window* w_;

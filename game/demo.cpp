@@ -1,4 +1,4 @@
-#include "draw/demo.h"
+#include "game/demo.h"
 
 #include "draw/outline.h"
 
