@@ -4,7 +4,8 @@
 #   tools/web.sh            build
 #   tools/web.sh --serve [PORT]   build, then serve the site on http://127.0.0.1:PORT/ (8080)
 #   tools/web.sh --test     build, then compare the node runner with the desktop runner and run
-#                           the browser suite in headless Chromium
+#                           the browser suite in headless Chromium, then its flows in Firefox ESR
+#                           and WebKitGTK
 # Installs what it needs (emscripten, chromium, ...) through apt, and builds SDL2 and co. from
 # Debian's source packages into ${XDG_CACHE_HOME:-$HOME/.cache}/grimbeak-web once.
 set -euo pipefail
@@ -21,7 +22,7 @@ esac
 PACKAGES=(emscripten node-acorn nodejs dpkg-dev cmake ninja-build fontconfig
           fonts-comic-neue fonts-leckerli-one fonts-dosis)
 command -v npm >/dev/null || PACKAGES+=(npm)  # (a node from elsewhere may bring its own npm)
-[ "$MODE" = test ] && PACKAGES+=(chromium)
+[ "$MODE" = test ] && PACKAGES+=(chromium firefox-esr webkit2gtk-driver xvfb xauth)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -30,8 +31,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  $SUDO apt-get -o DPkg::Lock::Timeout=900 update -qq
+  $SUDO apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 export CACHE="${GRIMBEAK_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/grimbeak-web}"

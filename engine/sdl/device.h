@@ -19,7 +19,7 @@ void opened(Engine& e, SDL_Window* w, SDL_Renderer* r);
 // The tilt the device reads itself (motion sensor or on-screen steering held): true with `t`
 // in -1..1 when it has one.
 bool tilt(double& t);
-// A finger event in output pixels; true when the device's own controls take it (the game does
+// A finger event (the mouse's too, as finger -1) in output pixels; true when the device's own controls take it (the game does
 // not see it then). `kind` is SDL_FINGERDOWN, SDL_FINGERMOTION or SDL_FINGERUP.
 bool finger(Uint32 kind, SDL_FingerID id, double x, double y);
 // Draws the device's own controls over the finished frame (output pixels).

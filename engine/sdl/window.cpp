@@ -23,6 +23,8 @@ namespace {
 constexpr double kDeadZone = 0.15;
 constexpr double kStickPress = 0.5, kStickRelease = 0.3;  // stick positions that press and let go an arrow
 constexpr double kGravity = 9.81;
+// The finger id the mouse has when the device's own controls see it (touch fingers are never negative).
+constexpr SDL_FingerID kMouseFinger = -1;
 const char* const kOverlayFont = "__overlay";
 
 bool is_phone() {
@@ -54,12 +56,18 @@ public:
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+                // the device's own controls (the browser's on-screen steering) take a mouse
+                // press as they take a finger
+                if (device::finger(ev.type == SDL_MOUSEBUTTONDOWN ? SDL_FINGERDOWN : SDL_FINGERUP, kMouseFinger,
+                                   px(ev.button.x), py(ev.button.y)))
+                    break;
                 flush_motion();
                 if (ev.type == SDL_MOUSEBUTTONDOWN) e_.input().raw_touch_down(px(ev.button.x), py(ev.button.y));
                 else e_.input().raw_touch_up(px(ev.button.x), py(ev.button.y));
                 break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+                if (device::finger(SDL_FINGERMOTION, kMouseFinger, px(ev.motion.x), py(ev.motion.y))) break;
                 motion(px(ev.motion.x), py(ev.motion.y));
                 break;
             case SDL_FINGERDOWN:

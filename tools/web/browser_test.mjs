@@ -589,7 +589,7 @@ for (const dpr of [2, 3]) {
   });
 }
 
-await test('the jump and duck areas are at least 48 CSS px at DPR 3', async (keep) => {
+await test('the jump and duck areas and the quit control are at least 48 CSS px at DPR 3', async (keep) => {
   const p = keep(await openPage({ dpr: 3, w: 844, h: 390, query: '?seed=3&room=rmEagle' }));
   await waitPlayer(p);
   const s = await stats(p);
@@ -599,6 +599,15 @@ await test('the jump and duck areas are at least 48 CSS px at DPR 3', async (kee
     check(x >= 0 && y >= 0 && x + w <= 844 * 3 && y + h <= 390 * 3, 'a key area off the screen');
   }
   figures.push(`key areas at 844x390 DPR 3: ${s.key_areas.map(([, , w, h]) => `${(w / 3).toFixed(0)}x${(h / 3).toFixed(0)}`).join(', ')} CSS px`);
+  // The room (1200 x 640) is fitted below a 1.5 % margin at the top, 2.5 % at the bottom: about
+  // 0.585 CSS px per room pixel here, so the quit control at its own size (64 high from y 15)
+  // ends 52 CSS px down. Grown to 48 CSS px high it reaches 62: a finger held at 58 quits.
+  const perRoom = Math.min(844 * 0.94 / 1200, 390 * 0.96 / 640);
+  const y = 390 * 0.015 + (390 * 0.96 - 640 * perRoom) / 2 + (15 + 64) * perRoom + 6;
+  const x = (844 - 1200 * perRoom) / 2 + 1150 * perRoom;
+  await p.touch('touchStart', [[x, y]]);
+  await waitRoom(p, 'rmLevelSelect');
+  await p.touch('touchEnd', []);
 });
 
 await test('figures: a first visit and a repeat visit on a slow phone (CPU 4x, 1.6 Mbit/s, 150 ms)', async (keep) => {
