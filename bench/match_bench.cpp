@@ -43,7 +43,8 @@ BENCHMARK(BM_WholeMatch)->DenseRange(1, 10)->Unit(benchmark::kMillisecond);
 class Probe : public eng::Instance {};
 
 // The chicken's shape tested against a level's ground at every column of the room and several
-// heights around the ground's top: the eagle's flat ground and the camel's two dunes.
+// heights around the ground's top: the eagle's flat ground and the camel's two dunes; on whole
+// pixels, as the movement step probes (second argument 0), and half a pixel off them (1).
 void BM_GroundTest(benchmark::State& st) {
     load_game();
     static bool registered = false;
@@ -53,7 +54,8 @@ void BM_GroundTest(benchmark::State& st) {
         eng::Registry::get().link();
     }
     const grimbeak::Level& l = grimbeak::levels()[size_t(st.range(0) - 1)];
-    st.SetLabel(std::string(l.room) + " " + l.ground_sprite);
+    const double off = st.range(1) ? 0.5 : 0;
+    st.SetLabel(std::string(l.room) + " " + l.ground_sprite + (off > 0 ? " half-pixel" : " whole-pixel"));
     grimbeak::Globals g;
     eng::Engine e;
     grimbeak::setup_engine(e, g);
@@ -66,14 +68,14 @@ void BM_GroundTest(benchmark::State& st) {
     for (auto _ : st) {
         for (int x = 0; x < e.room_width(); x += 3)
             for (int dy = -120; dy <= 40; dy += 8) {
-                hits += e.overlaps(*probe, x + 0.5, l.ground_y + dy, *ground);
+                hits += e.overlaps(*probe, x + off, l.ground_y + dy, *ground);
                 ++tests;
             }
     }
     benchmark::DoNotOptimize(hits);
     st.counters["tests_per_second"] = benchmark::Counter(double(tests), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_GroundTest)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroundTest)->Args({1, 0})->Args({1, 1})->Args({3, 0})->Args({3, 1})->Unit(benchmark::kMicrosecond);
 
 // Start-up without a window: the game run as its own process for one step. The time is the
 // child's CPU time (user + system).

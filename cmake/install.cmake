@@ -12,8 +12,12 @@ set(GRIMBEAK_HOMEPAGE_URL "https://example.org/grimbeak" CACHE STRING "The game'
 set(GRIMBEAK_SCREENSHOT_URL "${GRIMBEAK_HOMEPAGE_URL}/screenshots" CACHE STRING
     "Where the screenshots installed in share/grimbeak/screenshots/ are published (the metadata links them)")
 
+# where the program goes: bin/, or games/ for the Debian package (tools/package.sh)
+set(GRIMBEAK_BINDIR "${CMAKE_INSTALL_BINDIR}" CACHE STRING "Folder of the program under the install prefix")
+# the Debian package's program is stripped as Debian strips, also of its compiler notes (.comment)
+option(GRIMBEAK_PACKAGE_STRIP "Strip the installed program the Debian way" OFF)
 # the program looks for its art at this path relative to its own folder
-file(RELATIVE_PATH GRIMBEAK_ASSETS_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/grimbeak")
+file(RELATIVE_PATH GRIMBEAK_ASSETS_FROM_BIN "${CMAKE_INSTALL_PREFIX}/${GRIMBEAK_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/grimbeak")
 set_property(SOURCE game/game.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              GRIMBEAK_ASSETS_FROM_BIN="${GRIMBEAK_ASSETS_FROM_BIN}")
 
@@ -25,7 +29,7 @@ set(GRIMBEAK_PKG_DIR "${CMAKE_BINARY_DIR}/package")
 file(MAKE_DIRECTORY "${GRIMBEAK_PKG_DIR}/icons" "${GRIMBEAK_PKG_DIR}/screenshots")
 set(_grimbeak_icon "${CMAKE_SOURCE_DIR}/assets/icon/grimbeak.svg")
 set(_grimbeak_pkg_files)
-foreach(size 64 128 256 512)
+foreach(size 48 64 128 256 512)
   set(_png "${GRIMBEAK_PKG_DIR}/icons/${size}.png")
   add_custom_command(OUTPUT "${_png}"
     COMMAND svg_render "${_grimbeak_icon}" ${size} "${_png}"
@@ -75,10 +79,23 @@ add_custom_command(OUTPUT "${_man}"
 list(APPEND _grimbeak_pkg_files "${_man}")
 install(FILES "${_man}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 
-add_custom_target(grimbeak_package_files ALL DEPENDS ${_grimbeak_pkg_files})
 
-install(TARGETS grimbeak RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS grimbeak RUNTIME DESTINATION "${GRIMBEAK_BINDIR}")
+if(GRIMBEAK_PACKAGE_STRIP)
+  install(CODE "execute_process(COMMAND strip --remove-section=.comment --remove-section=.note --strip-unneeded
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${GRIMBEAK_BINDIR}/grimbeak\" COMMAND_ERROR_IS_FATAL ANY)")
+endif()
+# the package's copyright file (machine-readable) and changelog, compressed the Debian way
+set(_changelog "${GRIMBEAK_PKG_DIR}/changelog.gz")
+add_custom_command(OUTPUT "${_changelog}"
+  COMMAND sh -c "gzip -9nc '${CMAKE_SOURCE_DIR}/packaging/changelog' > '${_changelog}'"
+  DEPENDS packaging/changelog VERBATIM)
+list(APPEND _grimbeak_pkg_files "${_changelog}")
+install(FILES packaging/copyright "${_changelog}" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/grimbeak")
 install(DIRECTORY assets/sprites assets/icon DESTINATION "${CMAKE_INSTALL_DATADIR}/grimbeak")
+install(DIRECTORY "${CMAKE_BINARY_DIR}/masks" DESTINATION "${CMAKE_INSTALL_DATADIR}/grimbeak")  # shapes made with the art
+
+add_custom_target(grimbeak_package_files ALL DEPENDS ${_grimbeak_pkg_files})
 
 # the validators and a staged install run from elsewhere
 find_program(GRIMBEAK_DESKTOP_FILE_VALIDATE desktop-file-validate)
@@ -118,7 +135,7 @@ set(CPACK_PACKAGE_DESCRIPTION "You are a chicken, the banished son of the tyrant
 ten animal henchmen in timed eating contests: catch the falling food, dodge
 the hazards, and be the heavier one when the clock runs out.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY grimbeak)
-set(CPACK_STRIP_FILES ON)
+set(CPACK_STRIP_FILES OFF)  # GRIMBEAK_PACKAGE_STRIP strips the program as Debian does
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -30,6 +30,7 @@ foreach(f bin/grimbeak
           share/applications/${APP_ID}.desktop
           share/metainfo/${APP_ID}.metainfo.xml
           share/icons/hicolor/scalable/apps/${APP_ID}.svg
+          share/icons/hicolor/48x48/apps/${APP_ID}.png
           share/icons/hicolor/64x64/apps/${APP_ID}.png
           share/icons/hicolor/128x128/apps/${APP_ID}.png
           share/icons/hicolor/256x256/apps/${APP_ID}.png

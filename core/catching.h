@@ -2,6 +2,8 @@
 // other: the falling-item family every search goes through, and the masks that catch for the
 // chicken and for the opponents.
 #pragma once
+#include <cstddef>
+
 #include "core/object.h"
 
 namespace grimbeak {
@@ -10,10 +12,20 @@ namespace grimbeak {
 // (the opponents' targets, the chicken's open beak, the time-up clear-out).
 class ObjFruit : public GameObject {};
 
+// A contestant's power-up status (`item_status`): set by the four status power-ups, back to None
+// when the contestant's timer 7 fires. The speed tables have one row per value, in this order.
+enum class ItemStatus : int { None = 0, Faster = 1, Slower = 2, HigherJumps = 3, LowerJumps = 4 };
+inline constexpr int kItemStatusCount = 5;
+// The row of a speed table for a status; a value outside the five reads as None.
+inline size_t status_row(ItemStatus s) {
+    const int v = int(s);
+    return v >= 0 && v < kItemStatusCount ? size_t(v) : 0;
+}
+
 // The contestant a power-up goes to, with the values a power-up writes on it.
 struct Catcher {
     GameObject* who = nullptr;  // none: nobody catches
-    int* item_status = nullptr;
+    ItemStatus* item_status = nullptr;
     double* scl = nullptr;
 };
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "core/levels.h"
+#include "core/settings.h"
 #include "engine/instance.h"
 
 namespace grimbeak {
@@ -12,8 +14,8 @@ struct Globals {
     double cpu_score = 0;      // the opponent's weight
     double time = 100;         // the match clock in displayed seconds
     double level_num = 0;      // 1..10 while a level is played; 0 tutorial, 11 back
-    double leftDraw = 74;      // weigh-in picture of the left basket (the chicken)
-    double rightDraw = 74;     // weigh-in picture of the right basket (the level's identity)
+    double leftDraw = kChickenPicture;     // weigh-in picture of the left basket (the chicken)
+    double rightDraw = kChickenPicture;    // weigh-in picture of the right basket (the level's identity)
     double spawn_y = 0;        // entry height of the chicken in this level
     double spawned = 0;        // camel level: rounds of sand bursts in the storm under way
     std::array<double, 11> high{};      // high[1..10]: stored high scores
@@ -25,8 +27,10 @@ struct Globals {
     double act = 0;            // the conclusion's act counter
     int up = 0, down = 0;      // handles of the two on-screen key areas
 
-    // Not part of the game's rules: where the save file lives.
+    // Not part of the game's rules: where the save file lives, and the player's settings
+    // (Settings.ini beside it).
     std::string save_dir;
+    Settings settings;
 
     void describe(eng::Fields& f) const;
 };

@@ -106,6 +106,10 @@ bool knock_out(ObjPlayer& p, double penalty, double hit_x, double hit_y) {
     return true;
 }
 
+void ObjRedFlash::create() {
+    if (G().settings.calm_screen) alph = kCalmFlash;
+}
+
 void ObjRedFlash::step() {
     alph -= kFadePerStep;
     if (alph < 0) instance_destroy();

@@ -10,13 +10,14 @@ namespace grimbeak {
 class ObjPlayer;
 class ObjPlayerMask;
 
-// The whole room in red, fading out within 13 steps.
+// The whole room in red, fading out within 13 steps (a calm screen's starts faint and goes sooner).
 class ObjRedFlash : public GameObject {
 public:
     static constexpr double kFadePerStep = 0.08;
 
     double alph = 1;
 
+    void create() override;
     void step() override;
     void draw(eng::Canvas& c) override;
     void describe(eng::Fields& f) const override;

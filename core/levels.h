@@ -7,7 +7,13 @@
 namespace grimbeak {
 
 inline constexpr int kLevelCount = 10;
-inline constexpr int kChickenPicture = 74;  // the chicken's weigh-in picture in every level
+// The weigh-in picture ids: leftDraw holds the chicken's in every level, rightDraw the level's
+// opponent's, and a score is saved under the level whose id rightDraw holds. The scale shows the
+// chicken's picture itself and each opponent's from its row (opponents/roster.cpp, `weigh_in`).
+inline constexpr int kChickenPicture = 74;
+inline constexpr int kEaglePicture = 109, kSharkPicture = 84, kCamelPicture = 160, kPenguinPicture = 30,
+                     kKangarooPicture = 52, kElephantPicture = 185, kPandaPicture = 15, kMonkeyPicture = 145,
+                     kBullPicture = 60, kLionPicture = 169;
 inline constexpr int kLevelRoomWidth = 1200;
 inline constexpr int kLevelRoomHeight = 640;
 

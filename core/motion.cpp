@@ -52,7 +52,8 @@ void Motion::describe(eng::Fields& f) const {
     f.num("steer", steer);
 }
 
-void motion(GameObject& self, Motion& m, bool right, bool jump, bool left, MotionEvents* events) {
+void motion(GameObject& self, Motion& m, Steering keys, MotionEvents* events) {
+    const bool right = keys.right, jump = keys.jump, left = keys.left;
     // A new pose (or size) can have a wider or lower shape than the last one and leave the mover
     // inside a slope, a ground edge or a wall; free it first, or it could never move again.
     const eng::Engine::Box box = self.engine().bbox(self, self.x, self.y);

@@ -30,8 +30,16 @@ struct MotionEvents {
     virtual void after_gravity() {}     // in the air, right after gravity was added
 };
 
-// Moves `self` by one step with the three steering flags.
-void motion(GameObject& self, Motion& m, bool right, bool jump, bool left, MotionEvents* events = nullptr);
+// The keys a movement step reads: walk left, walk right, jump (held). The chicken's come from its
+// keys and the tilt, an opponent's from its steering one step late.
+struct Steering {
+    bool left = false;
+    bool right = false;
+    bool jump = false;
+};
+
+// Moves `self` by one step with its steering keys.
+void motion(GameObject& self, Motion& m, Steering keys, MotionEvents* events = nullptr);
 
 // Frees a mover whose shape overlaps something solid (after a pose change): the smallest lift,
 // failing that the smallest sideways nudge. A shape that grew by some pixels to a side, or

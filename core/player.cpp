@@ -18,35 +18,49 @@ const eng::SpriteRef sprChickenStand{"sprChickenStand"}, sprChickenStandOpen{"sp
     sprChickenOpenR{"sprChickenOpenR"}, sprChickenJump{"sprChickenJump"}, sprChickenJumpOpen{"sprChickenJumpOpen"},
     sprChickenDuck{"sprChickenDuck"}, sprChickenDuckOpen{"sprChickenDuckOpen"}, sprTracerL{"sprTracerL"};
 
-// the on-screen key areas, in display pixels from the window's bottom corners; on dense screens
-// they grow (with their margins) to keep at least kAreaMinLayout layout pixels, about 9 mm
+// ---------------------------------------------------------------- the chicken's tuning
+
+// Steering: the tilt from ObjPlayer::kTiltThreshold on steers; this much tilt gives full speed.
+constexpr double kTiltFull = 0.2;
+// The top walking speed at full tilt by power-up status (none, faster, slower, higher, lower).
+constexpr double kTopSpeed[kItemStatusCount] = {20, 40, 10, 20, 20};
+// The walking cap while ducking by power-up status.
+constexpr double kDuckSpeed[kItemStatusCount] = {5, 5, 5, 7, 3};
+// Take-off speed by jump fatigue, 1 (fresh) to 5 (most tired); the jump power-ups add or take
+// kJumpPowerUp. Every release of the jump key tires the chicken by one level, and one level
+// recovers every kFatigueSteps.
+constexpr int kMaxFatigue = 5;
+constexpr double kJumpByFatigue[kMaxFatigue] = {35, 33, 30, 27, 25};
+constexpr double kJumpPowerUp = 10;
+constexpr int kFatigueSteps = 20;
+// The movement values at creation, replaced by the first step's.
+constexpr double kStartTopSpeed = 10, kStartAcceleration = 10, kStartJump = 35;
+// The walking and jumping animations run at a quarter frame per step.
+constexpr double kAnimSpeed = 0.25;
+// The beak opens for the nearest item within these distances of the head, on the ground and in the air.
+constexpr double kMouthReach = 200, kMouthReachAir = 300;
+// The quit control's place, from the room's top-right corner.
+constexpr double kQuitFromRight = 165, kQuitY = 15;
+// The on-screen key areas, in display pixels from the window's bottom corners; on dense screens
+// they grow (with their margins) to keep at least kAreaMinLayout layout pixels, about 9 mm.
 constexpr double kAreaSize = 128;
 constexpr double kJumpAreaFromRight = 143, kAreaFromBottom = 130, kDuckAreaFromLeft = 15;
 constexpr double kAreaMinLayout = 48;
-// mouth distances
-constexpr double kMouthReach = 200, kMouthReachAir = 300;
 }  // namespace
 
-double ObjPlayer::top_speed(int status) {
-    switch (status) {
-        case 1: return 40;  // speed up
-        case 2: return 10;  // speed down
-        default: return 20;
-    }
-}
+double ObjPlayer::top_speed(ItemStatus status) { return kTopSpeed[status_row(status)]; }
 
-double ObjPlayer::jump_strength(int level, int status) {
-    static constexpr double base[] = {35, 33, 30, 27, 25};
-    double j = base[std::clamp(level, 1, kMaxFatigue) - 1];
-    if (status == 3) return j + 10;
-    if (status == 4) return j - 10;
+double ObjPlayer::jump_strength(int level, ItemStatus status) {
+    const double j = kJumpByFatigue[std::clamp(level, 1, kMaxFatigue) - 1];
+    if (status == ItemStatus::HigherJumps) return j + kJumpPowerUp;
+    if (status == ItemStatus::LowerJumps) return j - kJumpPowerUp;
     return j;
 }
 
 void ObjPlayer::create() {
     nearest_fruit = eng::kNone;
-    spawn<ObjBack>(room_width() - 165, 15);
-    item_status = 0;
+    spawn<ObjBack>(room_width() - kQuitFromRight, kQuitY);
+    item_status = ItemStatus::None;
     scl = 1;
     spawn<ObjJumpDuck>(0, 0);
     if (exists<ObjTimeUp>()) {
@@ -55,9 +69,9 @@ void ObjPlayer::create() {
     }
     spawn<ObjPlayerMask>(x, y);
     m = Motion{};
-    m.max_speed_walking = 10;
-    m.acc_speed = 10;
-    m.jmp_speed = 35;
+    m.max_speed_walking = kStartTopSpeed;
+    m.acc_speed = kStartAcceleration;
+    m.jmp_speed = kStartJump;
     hurt = 0;
     const double dw = engine().display_width(), dh = engine().display_height();
     const double k = std::max(1.0, kAreaMinLayout * engine().display_density() / kAreaSize);
@@ -81,7 +95,7 @@ void ObjPlayer::alarm(int n) {
             visible = true;
             break;
         case 7:  // a power-up ends
-            item_status = 0;
+            item_status = ItemStatus::None;
             scl = 1;
             break;
         default: break;
@@ -101,11 +115,11 @@ void ObjPlayer::step() {
     const double tilt = in.tilt();
     // 1. move, only while visible
     if (visible) {
-        bool right = in.held(eng::Key::Right) || tilt >= tilt_thresh;
-        bool jump = in.held(eng::Key::Up) && !in.held(eng::Key::Down);
-        bool left = in.held(eng::Key::Left) || tilt <= -tilt_thresh;
+        const Steering keys{.left = in.held(eng::Key::Left) || tilt <= -tilt_thresh,
+                            .right = in.held(eng::Key::Right) || tilt >= tilt_thresh,
+                            .jump = in.held(eng::Key::Up) && !in.held(eng::Key::Down)};
         const double held_before = m.hold;
-        motion(*this, m, right, jump, left);
+        motion(*this, m, keys);
         if (held_before == 0 && m.hold == 1) play_sfx(engine(), sfx::kJump);  // a jump has just begun
     }
     // 2. never a second jump in the air
@@ -115,15 +129,15 @@ void ObjPlayer::step() {
     m.max_speed_walking = std::min(r, 1.0) * top_speed(item_status);
     m.acc_speed = r * m.max_speed_walking;
     // 4. ducking caps the speed
-    if (in.held(eng::Key::Down)) m.max_speed_walking = item_status == 3 ? 7 : item_status == 4 ? 3 : 5;
-    // 5.
-    image_speed = 0.25;
-    // 6.
+    if (in.held(eng::Key::Down)) m.max_speed_walking = kDuckSpeed[status_row(item_status)];
+    // 5. the animation
+    image_speed = kAnimSpeed;
+    // 6. the nearest falling item, for the beak
     auto* fruit = engine().nearest<ObjFruit>(x, y);
     nearest_fruit = fruit ? fruit->id : eng::kNone;
-    // 7.
+    // 7. the pose
     choose_sprite();
-    // 8.
+    // 8. the take-off speed by fatigue and power-up
     m.jmp_speed = jump_strength(current_jump, item_status);
     // 9. a knock-out in progress keeps the chicken hidden and hurt
     if (exists("objChickenFly") || exists("objChickenSlide") || exists<ObjChickenWalkOn>()) {
@@ -158,7 +172,7 @@ void ObjPlayer::destroy() {
 
 void ObjPlayer::describe(eng::Fields& f) const {
     m.describe(f);
-    f.num("item_status", item_status);
+    f.num("item_status", int(item_status));
     f.num("scl", scl);
     f.num("hurt", hurt);
     f.num("current_jump", current_jump);

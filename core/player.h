@@ -8,14 +8,11 @@ namespace grimbeak {
 
 class ObjPlayer : public GameObject {
 public:
-    // the tilt that starts steering, and the one that gives full speed
+    // the tilt that starts steering (the chicken's other tuning is at the top of player.cpp)
     static constexpr double kTiltThreshold = 0.05;
-    static constexpr double kTiltFull = 0.2;
-    static constexpr int kFatigueSteps = 20;  // one fatigue level recovers in this many steps
-    static constexpr int kMaxFatigue = 5;
 
     Motion m;
-    int item_status = 0;    // 0 none, 1 faster, 2 slower, 3 higher jumps, 4 lower jumps
+    ItemStatus item_status = ItemStatus::None;
     double scl = 1;         // size factor for drawing and the collision object
     int hurt = 0;           // 1 while knocked out or recovering
     int current_jump = 1;   // jump fatigue, 1 fresh .. 5 most tired
@@ -31,9 +28,9 @@ public:
     void describe(eng::Fields& f) const override;
 
     // the top walking speed for a power-up state
-    static double top_speed(int item_status);
+    static double top_speed(ItemStatus item_status);
     // take-off speed for a fatigue level and power-up state
-    static double jump_strength(int current_jump, int item_status);
+    static double jump_strength(int current_jump, ItemStatus item_status);
 
 private:
     void choose_sprite();

@@ -11,7 +11,8 @@ const char* catch_sound(double points) {
 }
 
 void play_sfx(eng::Engine& e, const char* sound) {
-    if (e.user_as<Globals>().play_music == 0) return;
+    const Globals& g = e.user_as<Globals>();
+    if (g.play_music == 0 || g.settings.effects_volume <= 0) return;
     e.audio().play(sound, false);
 }
 

@@ -11,6 +11,17 @@ void lay_ground(eng::RoomDef& r, const std::string& ground_sprite, double ground
     r.instances.push_back({.kind = "objWall", .x = kLevelRoomWidth, .y = wall_top});
 }
 
+void ObjGround::draw(eng::Canvas& c) {
+    const eng::Sprite* s = sprite_index;
+    if (s && s->width == room_width()) {
+        // the copies reach one pixel under the piece, so that no gap opens where the three meet
+        // at a scale that does not make the room's width a whole number of pixels
+        for (double dx : {1.0 - s->width, s->width - 1.0})
+            c.sprite(*s, frame(), x + dx, y, image_xscale, image_yscale, 0, eng::c_white, 1);
+    }
+    ParSolid::draw(c);
+}
+
 void settle_grounds(eng::Engine& e, double column_x, double walking_y) {
     for (ObjGround* gr : e.all<ObjGround>()) {
         const eng::Sprite* s = gr->sprite_index;

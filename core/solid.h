@@ -12,7 +12,12 @@ public:
 };
 
 // A level's ground; its sprite (and so its shape) is set by the room that places it.
-class ObjGround : public ParSolid {};
+class ObjGround : public ParSolid {
+public:
+    // A piece as wide as the room is drawn again beside it on both sides, at its own position: the
+    // ground line outside the room is the piece's own, to the pixel, at every screen shape.
+    void draw(eng::Canvas& c) override;
+};
 
 // An unseen wall just outside each side of a level, so nobody runs off the screen.
 class ObjWall : public ParSolid {

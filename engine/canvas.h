@@ -38,6 +38,8 @@ public:
     // The room being drawn: a filled rectangle that covers all of it covers the whole display
     // (flashes, veils and tints reach past the room's edges on a wider display).
     void set_room_size(double w, double h) { room_w_ = w; room_h_ = h; }
+    double room_width() const { return room_w_; }
+    double room_height() const { return room_h_; }
     bool covers_room(double x1, double y1, double x2, double y2) const {
         return room_w_ > 0 && std::min(x1, x2) <= 0 && std::min(y1, y2) <= 0 && std::max(x1, x2) >= room_w_ - 1 &&
                std::max(y1, y2) >= room_h_ - 1;

@@ -1,4 +1,5 @@
 #include "engine/engine.h"
+#include "engine/ini.h"
 #include "engine/log.h"
 #include "engine/screen.h"
 
@@ -80,6 +81,7 @@ Instance* Engine::create(const Kind* k, double x, double y) {
     instances_.push_back(std::move(obj));
     by_id_[i->id] = i;
     dirty_ = true;
+    ++layout_gen_;
     i->create();
     if (i->alive_) {
         Box b = bbox(*i, i->x, i->y);
@@ -155,6 +157,7 @@ void Engine::destroy(Instance* i) {
     if (!i || !i->alive_) return;
     i->alive_ = false;
     dirty_ = true;
+    ++layout_gen_;
     i->destroy();
 }
 
@@ -196,6 +199,7 @@ Instance* Engine::change(Instance* i, const Kind* to, bool run_events) {
         }
     by_id_[n->id] = n;
     dirty_ = true;
+    ++layout_gen_;
     if (run_events) n->create();
     return n;
 }
@@ -307,7 +311,105 @@ private:
 };
 }  // namespace
 
+namespace {
+bool whole(double v) { return v > -1e9 && v < 1e9 && v == double(long(v)); }
+
+// A shape placed at a whole-pixel position at scale 1 or -1 maps world pixels to its own columns
+// and rows by a plain shift (and a mirror for -1), exactly as solid_at's arithmetic does then.
+struct Placed {
+    const Mask* m = nullptr;
+    bool mirror = false;
+    long col_shift = 0;  // packed column (mirrored or not) of world column px: px + col_shift
+    long row_at = 0;     // mask row of world row py: row_at + row_dir * py
+    int row_dir = 1;
+    static bool make(const Instance& a, const Sprite& s, const Mask& m, double ax, double ay, Placed& p) {
+        const double xs = a.image_xscale, ys = a.image_yscale;
+        if ((xs != 1 && xs != -1) || (ys != 1 && ys != -1)) return false;
+        if (!whole(ax) || !whole(ay) || !whole(s.origin_x) || !whole(s.origin_y)) return false;
+        if (m.words == 0 || m.packed.size() != size_t(m.words) * size_t(m.h) || m.row_l.size() != size_t(m.h)) return false;
+        const long ox = long(s.origin_x), oy = long(s.origin_y), x0 = long(ax), y0 = long(ay);
+        p.m = &m;
+        p.mirror = xs < 0;
+        // (px + 0.5 - ax) / xs + ox, floored: px - ax + ox at scale 1, ax + ox - px - 1 at -1,
+        // whose mirrored column w - 1 - c is px + (w - ax - ox)
+        p.col_shift = xs > 0 ? ox - x0 : long(m.w) - x0 - ox;
+        p.row_dir = ys > 0 ? 1 : -1;
+        p.row_at = ys > 0 ? oy - y0 : y0 + oy - 1;
+        return true;
+    }
+    // The world pixels of the shape's solid box: columns [x0, x1], rows [y0, y1].
+    void box(long& x0, long& x1, long& y0, long& y1) const {
+        if (mirror) {
+            x0 = long(m->w) - 1 - m->right - col_shift;
+            x1 = long(m->w) - 1 - m->left - col_shift;
+        } else {
+            x0 = m->left - col_shift;
+            x1 = m->right - col_shift;
+        }
+        if (row_dir > 0) {
+            y0 = m->top - row_at;
+            y1 = m->bottom - row_at;
+        } else {
+            y0 = row_at - m->bottom;
+            y1 = row_at - m->top;
+        }
+    }
+    // The world columns [x0, x1] between the first and last solid pixel of world row py.
+    bool span(long py, long& x0, long& x1) const {
+        const long row = row_at + row_dir * py;
+        if (row < m->top || row > m->bottom) return false;
+        const long l = m->row_l[size_t(row)], r = m->row_r[size_t(row)];
+        if (l > r) return false;
+        if (mirror) {
+            x0 = long(m->w) - 1 - r - col_shift;
+            x1 = long(m->w) - 1 - l - col_shift;
+        } else {
+            x0 = l - col_shift;
+            x1 = r - col_shift;
+        }
+        return true;
+    }
+    uint64_t bits(long px, long py) const {
+        const long row = row_at + row_dir * py, col = px + col_shift;
+        if (row < 0 || row >= m->h || col >= m->w || col <= -64) return 0;
+        return m->bits64(int(row), int(col), mirror);
+    }
+};
+}  // namespace
+
 bool Engine::overlaps(const Instance& a, double ax, double ay, const Instance& b) const {
+    // whole-pixel places at scale 1 or -1 (nearly every probe of the movement step): the shapes'
+    // pixel boxes and rows by plain shifts, then whole words ANDed where both boxes meet
+    auto unit = [](const Instance& i, double x, double y) {
+        return (i.image_xscale == 1 || i.image_xscale == -1) && (i.image_yscale == 1 || i.image_yscale == -1) &&
+               whole(x) && whole(y);
+    };
+    const Sprite *fa = a.collision_sprite(), *fb = b.collision_sprite();
+    if (fa && fb && unit(a, ax, ay) && unit(b, b.x, b.y)) {
+        const Mask& ma = fa->mask(a.mask_index ? 0 : a.frame());
+        const Mask& mb = fb->mask(b.mask_index ? 0 : b.frame());
+        Placed pa, pb;
+        if (Placed::make(a, *fa, ma, ax, ay, pa) && Placed::make(b, *fb, mb, b.x, b.y, pb)) {
+            if (ma.empty() || mb.empty()) return false;
+            long l0, l1, t0, t1, r0, r1, u0, u1;
+            pa.box(l0, l1, t0, t1);
+            pb.box(r0, r1, u0, u1);
+            const long px0 = std::max(l0, r0), px1 = std::min(l1, r1), py0 = std::max(t0, u0), py1 = std::min(t1, u1);
+            if (px0 > px1 || py0 > py1) return false;
+            for (long py = py0; py <= py1; ++py) {
+                // only where the two rows' solid spans meet
+                long al, ar, bl, br;
+                if (!pa.span(py, al, ar) || !pb.span(py, bl, br)) continue;
+                const long x0 = std::max({px0, al, bl}), x1 = std::min({px1, ar, br});
+                for (long px = x0; px <= x1; px += 64) {
+                    uint64_t both = pa.bits(px, py) & pb.bits(px, py);
+                    if (x1 - px < 63) both &= (uint64_t(1) << (x1 - px + 1)) - 1;
+                    if (both) return true;
+                }
+            }
+            return false;
+        }
+    }
     Box A = bbox(a, ax, ay), B = bbox(b, b.x, b.y);
     if (A.empty || B.empty) return false;
     double l = std::max(A.l, B.l), r = std::min(A.r, B.r), t = std::max(A.t, B.t), bt = std::min(A.b, B.b);
@@ -362,11 +464,26 @@ bool Engine::contains_point(const Instance& a, double px, double py) const {
     return solid_at(a, s, m, a.x, a.y, px, py);
 }
 
+const std::vector<Instance*>& Engine::instances_of(const Kind* k) const {
+    if (kind_lists_gen_ != layout_gen_) {
+        kind_lists_.clear();
+        kind_lists_gen_ = layout_gen_;
+    }
+    for (auto& [kind, list] : kind_lists_)
+        if (kind == k) return list;
+    std::vector<Instance*> list;
+    for (const auto& p : instances_)
+        if (p->kind->is_a(k)) list.push_back(p.get());
+    kind_lists_.emplace_back(k, std::move(list));
+    return kind_lists_.back().second;
+}
+
 Instance* Engine::instance_place(const Instance& self, double x, double y, const Kind* k) const {
     if (!k) return nullptr;
-    for (const auto& p : instances_) {
-        if (!p->alive_ || p.get() == &self || !p->kind->is_a(k)) continue;
-        if (overlaps(self, x, y, *p)) return p.get();
+    // the same instances in the same order as a walk over all of them, without visiting the others
+    for (Instance* p : instances_of(k)) {
+        if (!p->alive_ || p == &self) continue;
+        if (overlaps(self, x, y, *p)) return p;
     }
     return nullptr;
 }
@@ -458,6 +575,7 @@ void Engine::switch_room() {
     instances_ = std::move(keep);
     input_.remove_all_key_areas();
     dirty_ = true;
+    ++layout_gen_;
     build_room(target);
 }
 
@@ -710,6 +828,7 @@ void Engine::sweep() {
         return true;
     });
     instances_.erase(it, instances_.end());
+    ++layout_gen_;
     dirty_ = false;
 }
 
@@ -732,6 +851,9 @@ void Engine::step() {
     sweep();
     audio_->advance(1.0 / kStepsPerSecond);
     ++steps_;
+    // save writes that found another copy holding the lock go in as soon as it lets go (a try
+    // that never waits, twice a second; nothing when none wait)
+    if (steps_ % 15 == 0) retry_pending_writes(0);
     if (!pending_room_.empty() && !ended_) switch_room();
 }
 

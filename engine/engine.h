@@ -172,7 +172,10 @@ public:
     Random& random() { return random_; }
     Particles& particles() { return particles_; }
     Audio& audio() { return *audio_; }
-    Haptics& haptics() { return *haptics_; }
+    // While the player has switched vibration off, effects go to a stand-in that plays nothing.
+    Haptics& haptics() { return vibration_ ? *haptics_ : muted_haptics_; }
+    void set_vibration(bool on) { vibration_ = on; }
+    bool vibration() const { return vibration_; }
     Platform& platform() { return *platform_; }
     Canvas& canvas() { return *canvas_; }
     int display_width() const { return display_w_; }
@@ -215,6 +218,12 @@ private:
     Id next_id_ = 100001;
     long steps_ = 0;
     bool ended_ = false, dirty_ = false, in_timers_ = false;
+    // Bumped whenever the list of instances changes; the per-kind lists below follow it.
+    uint64_t layout_gen_ = 0;
+    mutable uint64_t kind_lists_gen_ = ~uint64_t(0);
+    mutable std::vector<std::pair<const Kind*, std::vector<Instance*>>> kind_lists_;
+    // The instances of `k` and its children, in creation order, alive or not.
+    const std::vector<Instance*>& instances_of(const Kind* k) const;
     int display_w_ = 0, display_h_ = 0;
     double display_density_ = 1;
     std::string turn_picture_;
@@ -224,7 +233,8 @@ private:
     Random random_;
     Particles particles_;
     SilentAudio silent_audio_;
-    Haptics null_haptics_;
+    Haptics null_haptics_, muted_haptics_;
+    bool vibration_ = true;
     Platform null_platform_;
     RecordingCanvas null_canvas_;
     Audio* audio_ = &silent_audio_;

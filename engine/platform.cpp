@@ -1,12 +1,21 @@
 #include "engine/platform.h"
 
+#include <cstdio>
+
 namespace eng {
 
 void SilentAudio::play(const std::string& sound, bool loop) {
     auto it = length_.find(sound);
     double len = it == length_.end() ? 1.0 : it->second;
     playing_[sound] = Voice{len, loop};
-    started.push_back(sound);
+    const double v = volume_of(sound);
+    if (v >= 1) {
+        started.push_back(sound);
+        return;
+    }
+    char gain[32];
+    std::snprintf(gain, sizeof gain, "@%g", v);
+    started.push_back(sound + gain);
 }
 
 bool SilentAudio::is_playing(const std::string& sound) const { return playing_.count(sound) != 0; }

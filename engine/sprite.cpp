@@ -2,6 +2,7 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,26 @@ void Mask::compute_rows() {
         }
     }
     run_start[size_t(h)] = int(runs.size() / 2);
+    words = (w + 63) / 64;
+    packed.assign(size_t(words) * size_t(h), 0);
+    packed_mirror.assign(size_t(words) * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int k = run_start[size_t(y)]; k < run_start[size_t(y) + 1]; ++k)
+            for (int x = runs[2 * size_t(k)]; x <= runs[2 * size_t(k) + 1]; ++x) {
+                packed[size_t(y) * size_t(words) + size_t(x / 64)] |= uint64_t(1) << (x % 64);
+                const int mx = w - 1 - x;
+                packed_mirror[size_t(y) * size_t(words) + size_t(mx / 64)] |= uint64_t(1) << (mx % 64);
+            }
+}
+
+uint64_t Mask::bits64(int y, int c, bool mirror) const {
+    if (y < 0 || y >= h || c >= w || c <= -64 || words == 0) return 0;
+    const uint64_t* row = (mirror ? packed_mirror : packed).data() + size_t(y) * size_t(words);
+    if (c < 0) return row[0] << -c;
+    const int k = c / 64, off = c % 64;
+    uint64_t v = row[k] >> off;
+    if (off && k + 1 < words) v |= row[k + 1] << (64 - off);
+    return v;
 }
 
 Mask Mask::from_alpha(int w, int h, const std::vector<uint8_t>& alpha, MaskKind kind) {
@@ -111,7 +132,7 @@ const Mask& Sprite::mask(int frame) const {
             *slot = Mask::rectangle(width, height, 0, 0, width - 1, height - 1);
         }
     }
-    if (from_files) shared_ = slot.get();
+    if (from_files || n == 1) shared_ = slot.get();  // one shape whatever the frame: no lookup next time
     return *slot;
 }
 
@@ -223,6 +244,33 @@ bool svg_size(const std::string& path, int& w, int& h, std::string& error) {
     return true;
 }
 
+bool svg_view_box(const std::string& path, double& x, double& y, double& w, double& h, std::string& error) {
+    std::ifstream f(path);
+    if (!f) { error = "cannot open " + path; return false; }
+    std::string head(4096, '\0');
+    f.read(head.data(), std::streamsize(head.size()));
+    head.resize(size_t(f.gcount()));
+    size_t svg = head.find("<svg");
+    if (svg == std::string::npos) { error = path + " is not an SVG file"; return false; }
+    std::string tag = head.substr(svg, head.find('>', svg) - svg);
+    std::string vb = svg_attr(tag, "viewBox");
+    for (char& c : vb)
+        if (c == ',') c = ' ';
+    std::istringstream in(vb);
+    if (vb.empty() || !(in >> x >> y >> w >> h) || !std::isfinite(x) || !std::isfinite(y) || !(w > 0 && w < 16384) ||
+        !(h > 0 && h < 16384)) {
+        error = path + ": bad or missing viewBox";
+        return false;
+    }
+    int pw = 0, ph = 0;
+    if (!svg_size(path, pw, ph, error)) return false;
+    if (std::fabs(pw - w) > 0.5 || std::fabs(ph - h) > 0.5) {
+        error = path + ": width and height differ from the viewBox's size";
+        return false;
+    }
+    return true;
+}
+
 bool SpriteStore::load_manifest(const std::string& path, std::string& error) {
     std::ifstream f(path);
     if (!f) { error = "cannot read manifest " + path; return false; }
@@ -245,7 +293,18 @@ bool SpriteStore::load_manifest(const std::string& path, std::string& error) {
         else if (mask == "none") mk = MaskKind::None;
         else { error = where + ": unknown mask kind '" + mask + "' for " + name; return false; }
         std::vector<std::string> files;
-        for (std::string fl; in >> fl;) files.push_back(fl);
+        std::string around;
+        for (std::string fl; in >> fl;) {
+            if (fl.rfind("around=", 0) == 0) {
+                if (kind != "background" || !around.empty() || fl.size() == 7) {
+                    error = where + ": " + name + ": around= names one file, once, on a background line";
+                    return false;
+                }
+                around = fl.substr(7);
+                continue;
+            }
+            files.push_back(fl);
+        }
         if (files.empty()) { error = where + ": sprite " + name + " has no frames"; return false; }
         if (find(name)) { error = where + ": sprite " + name + " is listed twice"; return false; }
         int w = 0, h = 0;
@@ -256,7 +315,23 @@ bool SpriteStore::load_manifest(const std::string& path, std::string& error) {
             if (w == 0) { w = fw; h = fh; }
             else if (fw != w || fh != h) { error = "sprite " + name + ": frame " + fl + " has another size"; return false; }
         }
+        double ax = 0, ay = 0, aw = 0, ah = 0;
+        if (!around.empty()) {
+            std::string e;
+            if (!svg_view_box(dir + "/" + around, ax, ay, aw, ah, e)) { error = "backdrop " + name + ": " + e; return false; }
+            // in the scene's own coordinates: it must reach round the whole scene
+            if (ax > 0 || ay > 0 || ax + aw < w || ay + ah < h) {
+                error = "backdrop " + name + ": " + around + " does not reach round the scene (0 0 " + std::to_string(w) +
+                        " " + std::to_string(h) + ")";
+                return false;
+            }
+        }
         Sprite& s = add(name);
+        s.around = around;
+        s.around_x = ax;
+        s.around_y = ay;
+        s.around_w = aw;
+        s.around_h = ah;
         s.dir = dir;
         s.files = files;
         s.width = w;

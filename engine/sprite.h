@@ -2,6 +2,7 @@
 // Pixel art comes from files listed in manifests; collision masks are taken from the art's alpha
 // at room scale (one mask pixel per room pixel), so collisions never depend on the window size.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,12 @@ struct Mask {
     // per row, the runs of solid columns: row y has the inclusive runs
     // [runs[2k], runs[2k+1]] for k in [run_start[y], run_start[y+1]), left to right
     std::vector<int> runs, run_start;
+    // per row, the solid columns packed 64 to a word (bit c of word c / 64), and the same row
+    // mirrored (column c at w - 1 - c), so a collision test ANDs whole words where two shapes meet
+    int words = 0;  // words per row
+    std::vector<uint64_t> packed, packed_mirror;
+    // 64 solid bits of row y starting at column c (columns outside the shape read as empty)
+    uint64_t bits64(int y, int c, bool mirror) const;
     bool empty() const { return left > right || top > bottom; }
     int row_runs(int y) const { return run_start[size_t(y) + 1] - run_start[size_t(y)]; }
     int run_l(int y, int k) const { return runs[2 * size_t(run_start[size_t(y)] + k)]; }
@@ -50,6 +57,17 @@ public:
     double origin_x = 0, origin_y = 0;
     MaskKind mask_kind = MaskKind::Precise;
     bool is_background = false;
+    // A backdrop's surroundings (`around=FILE` in the manifest): a picture in the scene's own
+    // coordinates that reaches beyond the scene on every side (its viewBox, in room pixels); drawn
+    // under the scene wherever the display shows more than the room. Empty when it has none.
+    std::string around;
+    double around_x = 0, around_y = 0, around_w = 0, around_h = 0;
+    bool has_around() const { return !around.empty(); }
+    // A piece of a picture: its frames are rasterized from this rectangle of the files' own
+    // coordinates (viewBox units) at exactly width x height pixels. Off (w = 0) for every sprite of
+    // the manifests; the canvas makes such pieces of surroundings.
+    double region_x = 0, region_y = 0, region_w = 0, region_h = 0;
+    bool is_region() const { return region_w > 0 && region_h > 0; }
 
     int frames() const { return files.empty() ? int(masks_.size() > 0 ? masks_.size() : 1) : int(files.size()); }
     // Collision mask of a frame (frame index wraps). Loaded on first use.
@@ -113,5 +131,8 @@ private:
 
 // Reads the width and height of an SVG file from its width/height or viewBox attributes.
 bool svg_size(const std::string& path, int& w, int& h, std::string& error);
+// Reads the viewBox of an SVG file (x, y, width, height); false with a message when it has none or
+// when its width and height attributes are not the viewBox's size (one unit must be one pixel).
+bool svg_view_box(const std::string& path, double& x, double& y, double& w, double& h, std::string& error);
 
 }  // namespace eng

@@ -177,9 +177,11 @@ bool check_art(std::string& error) {
     register_kinds();
     std::vector<std::string> names;
     for (const char* n : eng::referenced_names()) names.push_back(n);
-    for (const Level& l : levels())
+    for (const Level& l : levels()) {
         for (const char* n : {l.stand_sprite, l.walk_sprite, l.food2, l.food3, l.food4, l.backdrop, l.ground_sprite})
             names.push_back(n);
+        if (const OpponentSpec* o = opponent_spec(l.opponent)) names.push_back(o->weigh_in);
+    }
     for (const AnimatedScenery& a : animated_scenery())
         for (int i = 0; i < a.frames; ++i) names.push_back(a.frame_prefix + std::to_string(i));
     for (const auto& k : eng::Registry::get().kinds())

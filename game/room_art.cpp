@@ -1,9 +1,12 @@
 #include "game/room_art.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
+#include "core/globals.h"
 #include "core/levels.h"
+#include "menus/level_select.h"
 
 namespace grimbeak {
 
@@ -54,11 +57,23 @@ std::vector<const eng::Sprite*> room_art(const eng::Engine& e, const std::string
             if (const eng::Kind* k = eng::Registry::get().find(p.kind); k && !k->info.sprite.empty()) add(k->info.sprite);
         }
     }
+    // the weigh-in shows the chicken and this level's opponent only
+    std::string weigh_only;
+    if ((room == "rmScales" || room == "rmOrbs") && e.user) {
+        const double n = e.user_as<Globals>().level_num;
+        if (n >= 1 && n <= kLevelCount && n == std::floor(n)) {
+            std::string animal = level(int(n)).stand_sprite;  // "sprEagleStand"
+            if (starts_with(animal, "spr") && animal.size() > 8) weigh_only = "sprWeigh" + animal.substr(3, animal.size() - 8);
+        }
+    }
     const std::vector<std::string> folders = room_folders(room);
     if (!folders.empty())
-        for (const auto& [name, s] : store.all())
+        for (const auto& [name, s] : store.all()) {
+            if (!weigh_only.empty() && starts_with(name, "sprWeigh") && name != "sprWeighChicken" && name != weigh_only)
+                continue;
             if (std::find(folders.begin(), folders.end(), std::filesystem::path(s->dir).filename().string()) != folders.end())
                 out.push_back(s.get());
+        }
     if (const Level* l = level_by_room(room)) {
         std::string opponent = l->stand_sprite;
         if (opponent.size() > 5 && opponent.compare(opponent.size() - 5, 5, "Stand") == 0) opponent.resize(opponent.size() - 5);
@@ -74,6 +89,29 @@ std::vector<const eng::Sprite*> room_art(const eng::Engine& e, const std::string
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
+}
+
+std::vector<std::string> next_rooms(const eng::Engine& e) {
+    const std::string room = e.room_name();
+    const Globals* g = e.user ? &e.user_as<Globals>() : nullptr;
+    if (level_by_room(room)) {
+        if (g && g->time <= 30) return {"rmScales"};
+        return {};
+    }
+    if (room == "rmScales") return {"rmLevelSelect", "rmOrbs"};
+    if (room == "rmOrbs") return {g && g->level_num == kLevelCount ? "rmConclusion" : "rmLevelSelect"};
+    if (room == "rmLevelSelect") {
+        const ObjLevelSelect* sel = e.first<ObjLevelSelect>();
+        if (!sel || !sel->car.at_rest() || !g) return {};
+        const int item = sel->car.menu_item;
+        if (item == ObjLevelSelect::kBack) return {"rmMainMenu"};
+        if (item == ObjLevelSelect::kTutorial) return {"rmTutorial"};
+        if (item >= 1 && item <= kLevelCount && g->unlocked[size_t(item)] == 1) return {level(item).room};
+        return {};
+    }
+    if (room == "rmStory" || room == "rmAbout" || room == "rmConclusion") return {"rmMainMenu"};
+    if (room == "rmMainMenu" || room == "rmTutorial") return {"rmLevelSelect"};
+    return {};
 }
 
 }  // namespace grimbeak

@@ -12,4 +12,10 @@ namespace grimbeak {
 // the power-ups and the hazards drawn in that level.
 std::vector<const eng::Sprite*> room_art(const eng::Engine& e, const std::string& room);
 
+// The rooms the current one is known to lead to next, for their art to be made ready before the
+// change: the weigh-in once a match's clock is in its last 30 seconds, the room of the level
+// select's middle entry once the row rests there, the level select or the ending after the weigh-in
+// and the orb award, the main menu after the story. Empty where the way on is not known yet.
+std::vector<std::string> next_rooms(const eng::Engine& e);
+
 }  // namespace grimbeak

@@ -26,6 +26,7 @@
 #include "engine/sdl/svg.h"
 #include "menus/music_data.h"
 #include "menus/save.h"
+#include "menus/save_settings.h"
 #include "game/autoplay.h"
 #include "game/command_line.h"
 #include "game/game.h"
@@ -142,8 +143,10 @@ int run_main(int argc, char** argv) {
     }
     eng::sdl::install_svg_mask_loader();
     // collision shapes kept on disk between runs, unless GRIMBEAK_NO_CACHE is set
-    if (const char* off = std::getenv("GRIMBEAK_NO_CACHE"); !off || !*off)
+    if (const char* off = std::getenv("GRIMBEAK_NO_CACHE"); !off || !*off) {
+        eng::sdl::set_shipped_mask_dir(eng::sdl::find_shipped_mask_dir(assets));  // made with the art
         eng::sdl::set_mask_cache_dir(eng::sdl::default_mask_cache_dir());
+    }
     if (!check_art(err)) {
         std::fprintf(stderr, "grimbeak: %s\n", err.c_str());
         return 1;
@@ -188,6 +191,31 @@ int run_main(int argc, char** argv) {
     w.width = o.display_w;
     w.height = o.display_h;
     w.fullscreen = o.fullscreen;
+    // without --display the window reopens as it was closed, and fits the screen it opens on
+    const std::string settings_file = settings_path(g);
+    if (!o.display_given) {
+        const Settings kept = read_settings(settings_file);
+        if (kept.window_w > 0) {
+            w.width = kept.window_w;
+            w.height = kept.window_h;
+            w.place = true;
+            w.x = kept.window_x;
+            w.y = kept.window_y;
+        }
+        w.fullscreen = w.fullscreen || kept.fullscreen;
+        w.fit = true;
+    }
+    w.on_close = [&settings_file](int x, int y, int width, int height, bool fullscreen) {
+        Settings s = read_settings(settings_file);
+        s.fullscreen = fullscreen;
+        if (width > 0 && height > 0) {
+            s.window_x = x;
+            s.window_y = y;
+            s.window_w = width;
+            s.window_h = height;
+        }
+        write_settings(settings_file, s);
+    };
     w.fonts = game_fonts();
     w.icon_svg = assets + "/icon/grimbeak.svg";
     if (o.steps >= 0) w.max_steps = o.steps;
@@ -224,6 +252,7 @@ int run_main(int argc, char** argv) {
     };
     w.start = [&] { e.start(start); };
     w.room_art = [&e](const std::string& room) { return room_art(e, room); };
+    w.next_rooms = [](const eng::Engine& en) { return next_rooms(en); };
     // in a window too, an input script and the autoplayer play along with the real input
     const std::vector<ScriptEvent>& script = o.script;  // read with the options
     AutoPlayer autoplayer;

@@ -110,7 +110,7 @@ void ObjNinjaDash::hit_panda() {
     if (!panda || panda->hurt != 0) return;
     G().cpu_score -= 1;
     panda->hurt = 1;
-    panda->set_timer(2, kHurtSteps);
+    panda->set_timer(2, panda->spec().special.hurt_steps);
 }
 
 void ObjNinjaDash::outside_room() {

@@ -54,7 +54,6 @@ public:
     static constexpr int kTrailSteps = 5;   // timer 0: the after-images move on
     static constexpr double kMinDir = 45, kMaxDir = 135;  // the first dash goes up
     static constexpr int kLastExit = 4;     // removed when `counter` passes this
-    static constexpr int kHurtSteps = 60;   // the panda's hurt state
 
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;  // the trail, newest first
     int counter = 0;                        // exits from the room so far

@@ -32,16 +32,18 @@ void ObjExclamation::alarm(int n) {
 
 // ---------------------------------------------------------------- the screen shake
 
+double Shake::reach() const { return G().settings.calm_screen ? kTilt * kCalmShake : kTilt; }
+
 void Shake::create() {
     engine().view().angle = 0;
-    engine().view().turn_reach = kTilt;  // the view stays enlarged for the whole shake
+    engine().view().turn_reach = reach();  // the view stays enlarged for the whole shake
     t = 0;
     set_timer(1, longest());
 }
 
 void Shake::step() {
     t += 1;
-    engine().view().angle = kTilt * std::sin(t);
+    engine().view().angle = reach() * std::sin(t);
     if (outlived()) stop();
 }
 
@@ -55,7 +57,10 @@ void Shake::stop() {
     instance_destroy();
 }
 
-void Shake::describe(eng::Fields& f) const { f.num("t", t); }
+void Shake::describe(eng::Fields& f) const {
+    f.num("t", t);
+    if (reach() != kTilt) f.num("tilt", reach());  // a calm screen's smaller swing
+}
 
 // ---------------------------------------------------------------- the backdrop flip-books
 

@@ -36,6 +36,8 @@ public:
     void step() override;
     void alarm(int n) override;
     void describe(eng::Fields& f) const override;
+    // The tilt's reach in degrees: kTilt, or a fifth of it on a calm screen.
+    double reach() const;
 
 protected:
     virtual int longest() const = 0;

@@ -406,7 +406,7 @@ void ObjBolt::describe(eng::Fields& f) const {
 bool hurt_lion(ObjLion& lion) {
     if (lion.hurt != 0) return false;
     lion.hurt = 1;
-    lion.set_timer(2, ObjLion::kHurtSteps);
+    lion.set_timer(2, lion.spec().special.hurt_steps);
     lion.G().cpu_score -= kLionCost;
     return true;
 }

@@ -75,7 +75,7 @@ void ObjPowerUp::create() {
 // status and the size both end.
 void ObjPowerUp::caught(const Catcher& c) {
     burst(eng::EffectKind::Firework, eng::EffectSize::Medium, kCatchColour, true);
-    if (effect().sets == Sets::Status) *c.item_status = int(myStat);
+    if (effect().sets == Sets::Status) *c.item_status = ItemStatus(int(myStat));
     else *c.scl = myStat;
     c.who->set_timer(7, myTime);
     instance_destroy();

@@ -16,6 +16,9 @@ constexpr const char* kMiddleBlock =
     "Design:#The Grimbeak developers#Font:#Comic Neue#Leckerli One#Dosis";
 constexpr const char* kRightBlock = "Special Thanks:#SDL2#SDL_image#SDL_ttf#SDL_mixer#fontconfig";
 
+// one short line under the heading for what the game is built with
+constexpr const char* kBuiltWith = "Made with SDL2 and its libraries, FreeType and the fonts Comic Neue, Leckerli One and Dosis";
+constexpr double kBuiltWithDy = 30;
 constexpr double kBlocksDy = 50;                                   // the blocks' tops below the base line
 constexpr double kLeftDx = -270, kMiddleDx = -100, kRightDx = 70;  // their left edges from the centre
 constexpr double kWrapWidth = 200, kLineSep = 18;
@@ -81,6 +84,10 @@ void ObjAbout::draw(eng::Canvas& c) {
     c.text(x1 + kLeftDx, base + kBlocksDy, kLeftBlock, 1, 1, 0, kLineSep, kWrapWidth);
     c.text(x1 + kMiddleDx, base + kBlocksDy, kMiddleBlock, 1, 1, 0, kLineSep, kWrapWidth);
     c.text(x1 + kRightDx, base + kBlocksDy, kRightBlock, 1, 1, 0, kLineSep, kWrapWidth);
+    c.set_font("fntNotice");
+    c.set_halign(eng::HAlign::Center);
+    c.set_valign(eng::VAlign::Middle);
+    c.text(x1, base + kBuiltWithDy, kBuiltWith);
     c.set_alpha(a2);
     c.set_font("fntMenu");
     c.set_halign(eng::HAlign::Center);

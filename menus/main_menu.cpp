@@ -7,6 +7,7 @@
 #include "menus/music.h"
 #include "menus/parade.h"
 #include "menus/save.h"
+#include "menus/settings_screen.h"
 
 namespace grimbeak {
 
@@ -55,6 +56,21 @@ void ObjMainMenu::alarm(int n) {
 }
 
 void ObjMainMenu::key_press(eng::Key k) {
+    // Down reaches the gear button below the entries, Up goes back to them
+    if (auto* gear = engine().first<ObjSettingsButton>()) {
+        if (k == eng::Key::Down || k == eng::Key::Up) {
+            if (gear->focused != (k == eng::Key::Down)) play_sfx(engine(), sfx::kSlide);
+            gear->focused = k == eng::Key::Down;
+            input().clear();
+            return;
+        }
+        if (gear->focused && k == eng::Key::Confirm) {
+            gear->open();
+            input().clear();
+            return;
+        }
+        if (gear->focused && (k == eng::Key::Left || k == eng::Key::Right)) gear->focused = false;
+    }
     switch (car.key_press(k)) {
         case Carousel::KeyAction::Slid: play_sfx(engine(), sfx::kSlide); break;
         case Carousel::KeyAction::Open: open_entry(); break;
@@ -129,6 +145,7 @@ void ObjTitle::draw(eng::Canvas& c) {
 
 void ObjFacebook::create() {
     spawn<ObjMusicSwitch>(x, y);
+    spawn<ObjSettingsButton>(x, y);
     x = room_width() - kButtonInset;
     y = room_height() - kButtonInset;
 }

@@ -6,6 +6,7 @@
 #include "menus/main_menu.h"
 #include "menus/music.h"
 #include "menus/parade.h"
+#include "menus/settings_screen.h"
 #include "menus/startup.h"
 
 namespace grimbeak {
@@ -32,6 +33,8 @@ void register_menus_kinds(eng::Registry& r) {
     r.add<ObjTitle>({.name = "objTitle"});
     r.add<ObjFacebook>({.name = "objFacebook", .sprite = "sprSocial", .depth = kDepthButtons, .pointer = true});
     r.add<ObjMusicSwitch>({.name = "objMusicSwitch", .sprite = "sprMusicSwitch", .depth = kDepthButtons, .pointer = true});
+    r.add<ObjSettingsButton>({.name = "objSettingsButton", .sprite = "sprSettings", .depth = kDepthButtons, .pointer = true});
+    r.add<ObjSettings>({.name = "objSettings"});
     register_parade_kinds(r);
     r.add<ObjLevelSelect>({.name = "objLevelSelect"});
     r.add<ObjAbout>({.name = "objAbout"});
@@ -52,6 +55,10 @@ void add_menus_rooms(eng::Engine& e) {
     menu.instances.push_back({.kind = "objFacebook", .x = kMenuRoomWidth - 10.0, .y = kMenuRoomHeight - 10.0});
     menu.creation = main_menu_room_start;
     e.add_room(std::move(menu));
+
+    eng::RoomDef settings = menu_room("rmSettings", "bgAbout");
+    settings.instances.push_back({.kind = "objSettings"});
+    e.add_room(std::move(settings));
 
     eng::RoomDef select = menu_room("rmLevelSelect", "bgLevelSelect");
     select.instances.push_back({.kind = "objLevelSelect"});

@@ -2,6 +2,7 @@
 
 #include "core/levels.h"
 #include "menus/save.h"
+#include "menus/save_settings.h"
 
 namespace grimbeak {
 
@@ -19,7 +20,7 @@ struct TrackRow {
 constexpr TrackRow kTracks[] = {
     {"rmInit", ""},  // start-up lasts one step: nothing is started there
     {"rmMainMenu", kMenuTrack},    {"rmScales", kMenuTrack}, {"rmLevelSelect", kMenuTrack},
-    {"rmAbout", kMenuTrack},       {"rmOrbs", kMenuTrack},   {"rmStory", kCutsceneTrack},
+    {"rmAbout", kMenuTrack},       {"rmSettings", kMenuTrack}, {"rmOrbs", kMenuTrack},   {"rmStory", kCutsceneTrack},
     {"rmConclusion", kCutsceneTrack}, {"rmLion", kFinaleTrack},
 };
 
@@ -44,7 +45,7 @@ void play_bgm(eng::Engine& e) {
 }
 
 void play_ff(eng::Engine& e) {
-    if (!music_on(e.user_as<Globals>())) return;
+    if (!music_on(e.user_as<Globals>()) || e.user_as<Globals>().settings.effects_volume <= 0) return;
     if (e.audio().is_playing(kFrenzyJingle)) return;
     e.audio().play(kFrenzyJingle, false);
 }
@@ -52,6 +53,7 @@ void play_ff(eng::Engine& e) {
 void ObjMusic::create() {
     G().level_num = 0;
     load_music(G());
+    load_settings(engine());
 }
 
 void ObjMusic::step() { keep_playing(); }
@@ -62,8 +64,9 @@ void ObjMusic::room_start() {
 }
 
 void ObjMusic::keep_playing() {
-    if (music_on(G())) play_bgm(engine());
-    else silence(engine());
+    if (!music_on(G())) silence(engine());
+    else if (G().settings.music_volume <= 0) engine().audio().stop_music();  // the effects go on
+    else play_bgm(engine());
 }
 
 }  // namespace grimbeak

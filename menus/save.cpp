@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -13,16 +14,47 @@
 
 namespace grimbeak {
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+std::string default_save_dir() {
+    // $XDG_DATA_HOME when it names a folder from the root (set but empty, or relative, reads as
+    // unset), else ~/.local/share: the folder the desktop keeps per-user data in
+    std::string base;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::error_code ec;
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else if (home && home[0] == '/' && std::filesystem::is_directory(home, ec)) {
+        base = std::string(home) + "/.local/share";
+    } else {
+        // said once a run (again only if the home folder changes under it)
+        static std::string said_for = "\n";
+        const std::string why = home ? "=" + std::string(home) : "unset";
+        if (said_for != why) {
+            said_for = why;
+            std::fprintf(stderr, "grimbeak: no usable home folder (HOME is %s); playing on without saving (--save-dir DIR keeps the save in DIR)\n",
+                         home && *home ? "not a folder" : "not set");
+        }
+        return "";
+    }
+    const std::string dir = base + "/Grimbeak/Grimbeak/";
+    std::filesystem::create_directories(dir, ec);
+    if (!ec) std::filesystem::permissions(base + "/Grimbeak", std::filesystem::perms::owner_all, ec);
+    return dir;
+}
+#else
 std::string default_save_dir() {
     char* p = SDL_GetPrefPath("Grimbeak", "Grimbeak");
-    if (!p) return ".";
+    if (!p) return "";
     std::string s = p;
     SDL_free(p);
     return s;
 }
+#endif
 
 std::string save_path(const Globals& g) {
     std::string dir = g.save_dir.empty() ? default_save_dir() : g.save_dir;
+    if (dir.empty()) return "";  // nowhere to keep it: the save lives in memory for this run
     return (std::filesystem::path(dir) / kSaveFileName).string();
 }
 
@@ -48,29 +80,25 @@ void warn_unsaved(const std::string& path) {
 }
 }  // namespace
 
-namespace {
-// A file holding nothing but blanks (or a byte-order mark) is as good as missing: a fresh start.
-bool holds_nothing(const std::string& path) {
-    std::string text;
-    if (!eng::read_whole_file(path, size_t(64) << 20, text)) return false;
-    size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-    return text.find_first_not_of(" \t\r\n", at) == std::string::npos;
-}
-}  // namespace
-
 bool create_save_if_missing(const Globals& g) {
     std::string path = save_path(g);
-    std::error_code ec;
-    if ((std::filesystem::exists(path, ec) || ec) && !holds_nothing(path)) return false;
     eng::IniFile f;
     f.open(path);
-    for (const FirstValue& k : first_values()) f.write_real(kSaveSection, k.key, k.value);
+    // a file of nothing but blanks is as good as missing: a fresh start. Judged again under the
+    // lock if another copy holds it now, so a file that copy makes meanwhile stays.
+    if (!f.holds_nothing() || !f.readable()) return false;
+    for (const FirstValue& k : first_values()) f.create_real(kSaveSection, k.key, k.value);
     if (!f.close()) warn_unsaved(path);
     return true;
 }
 
 void prepare_save(const Globals& g) {
-    eng::remove_stale_temporaries(save_path(g));
+    {
+        // temporaries are tidied only under the lock, where no running copy is writing one
+        eng::IniFile f;
+        f.open(save_path(g));
+        if (f.locked()) eng::remove_stale_temporaries(f.target());
+    }
     // a file that exists is read as it is: a key it lacks reads as its reader's default, and the
     // file is not repaired
     create_save_if_missing(g);
@@ -117,7 +145,13 @@ void save_cutscene_seen(const Globals& g) { write_one(g, "cutscene", 1); }
 void write_score(const Globals& g) {
     const Level* l = level_by_right_draw(g.rightDraw);
     if (!l) return;
-    if (g.player_score > g.high[size_t(l->number)]) write_one(g, l->save_key, g.player_score);
+    if (!(g.player_score > g.high[size_t(l->number)])) return;
+    // the high slot is what the level select read; another copy may have saved a better one
+    // since, so the score goes in only if it beats what the file holds when it is written
+    eng::IniFile f;
+    f.open(save_path(g));
+    f.raise_real(kSaveSection, l->save_key, g.player_score, -l->number);
+    if (!f.close()) warn_unsaved(save_path(g));
 }
 
 }  // namespace grimbeak

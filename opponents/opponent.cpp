@@ -11,50 +11,11 @@ namespace grimbeak {
 namespace {
 const eng::SpriteRef sprTracerL{"sprTracerL"};
 constexpr double kMouthGround = 200, kMouthStand = 100, kMouthAir = 300, kMouthAirNarrow = 150;
-
-// One row per opponent: everything in which it differs from the template.
-const OpponentSpec kSpecs[] = {
-    // name, mask, prefix, left/right jumps, animation, re-pick, polls, arrival jump, air mouth,
-    // mask scaled, mask dies with it, acc = top, acc, top speeds (status 0..4), jump speeds,
-    // start top, start maximum, start jump, re-pick every step, re-pick needs the chicken,
-    // moving by speed, table moves the top speed
-    {"objEagle", "objEagleMask", "sprEagle", false, 0, RePick::FurthestFromSelf, true, true, AirMouth::Wide, true,
-     false, false, 10, {10, 13, 7, 10, 10}, {35, 35, 35, 40, 30}, 11, 20, 35, false, false, false, true},
-    {"objShark", "objSharkMask", "sprShark", true, 0.25, RePick::FurthestFromChicken, true, true,
-     AirMouth::WideLeftRight, true, true, true, 0, {13, 15, 7, 13, 13}, {35, 35, 35, 40, 32}, 10, 20, 35, false,
-     false, false, true},
-    {"objCamel", "objCamelMask", "sprCamel", true, 0.25, RePick::FurthestFromSelf, true, true, AirMouth::WideLeftRight,
-     true, true, true, 0, {16, 18, 13, 16, 16}, {35, 35, 35, 40, 32}, 15, 20, 35, false, false, false, true},
-    {"objPenguin", "objPenguinMask", "sprPenguin", true, 0.33, RePick::FurthestFromChicken, true, false,
-     AirMouth::NarrowLeftRight, true, false, true, 0, {13, 15, 11, 13, 13}, {40, 40, 40, 44, 35}, 11, 20, 35, false,
-     false, false, true},
-    {"objKangaroo", "objKangarooMask", "sprKanga", true, 0.25, RePick::NearestToSelf, false, false,
-     AirMouth::NarrowLeftRight, true, false, true, 0, {38, 40, 38, 38, 38}, {40, 40, 40, 44, 35}, 30, 30, 35, true,
-     false, true, true},
-    {"objElephant", "objElephantMask", "sprElephant", false, 0.5, RePick::FurthestFromChicken, false, true,
-     AirMouth::Wide, true, false, true, 0, {18, 20, 16, 18, 18}, {35, 35, 35, 40, 30}, 15, 20, 35, true, false, false,
-     true},
-    // the panda's table names top speeds its movement never receives: it walks at 17 in every state
-    {"objPanda", "objPandaMask", "sprPanda", false, 0.25, RePick::FurthestFromChicken, false, true, AirMouth::Wide,
-     false, true, false, 10, {25, 28, 24, 25, 25}, {40, 40, 40, 50, 35}, 17, 20, 40, false, true, false, false},
-    {"objMonkey", "objMonkeyMask", "sprMonkey", false, 0.25, RePick::FurthestFromChicken, false, true, AirMouth::Wide,
-     true, false, false, 10, {17, 17, 17, 17, 17}, {35, 35, 35, 35, 35}, 11, 20, 35, false, false, false, true},
-    {"objBull", "objBullMask", "sprBull", false, 0.25, RePick::NearestToSelf, true, true, AirMouth::Narrow, true,
-     false, true, 0, {18, 20, 16, 18, 18}, {30, 30, 30, 34, 27}, 17, 20, 35, false, false, false, true},
-    {"objLion", "objLionMask", "sprLion", false, 0.25, RePick::FurthestFromChicken, false, true, AirMouth::Wide, true,
-     false, true, 0, {20, 22, 18, 20, 20}, {30, 30, 30, 34, 27}, 11, 20, 35, false, false, false, true},
-};
 }  // namespace
-
-const OpponentSpec* opponent_spec(const std::string& name) {
-    for (const auto& s : kSpecs)
-        if (name == s.name) return &s;
-    return nullptr;
-}
 
 const OpponentSpec& Opponent::spec() const {
     if (!spec_) spec_ = opponent_spec(kind->name());
-    if (!spec_) spec_ = &kSpecs[0];
+    if (!spec_) spec_ = opponent_spec("objEagle");  // the template
     return *spec_;
 }
 
@@ -78,7 +39,7 @@ void Opponent::create() {
     m.acc_speed = 10;
     m.jmp_speed = s.start_jump;
     scl = 1;
-    item_status = 0;
+    item_status = ItemStatus::None;
     spawn(s.mask, x, y);
     set_timer(0, kRetargetSteps);
 }
@@ -116,13 +77,15 @@ void Opponent::alarm(int n) {
             break;
         case 7:
             scl = 1;
-            item_status = 0;
+            item_status = ItemStatus::None;
             break;
         default: break;
     }
 }
 
-void Opponent::move() { motion(*this, m, move_right == 1, should_jump == 1, move_left == 1); }
+void Opponent::move() {
+    motion(*this, m, {.left = move_left == 1, .right = move_right == 1, .jump = should_jump == 1});
+}
 
 void Opponent::step() {
     // 1. move with the keys the previous step's steering left
@@ -233,7 +196,7 @@ int Opponent::count_of(const char* kind_name) const {
 
 void Opponent::apply_speed_table() {
     const OpponentSpec& s = spec();
-    const size_t st = item_status >= 0 && item_status <= 4 ? size_t(item_status) : 0;
+    const size_t st = status_row(item_status);
     apply_row(s.top[st], s.jump[st]);
 }
 
@@ -264,7 +227,7 @@ void Opponent::describe(eng::Fields& f) const {
     f.num("move_right", move_right);
     f.num("should_jump", should_jump);
     f.num("maximum_speed", maximum_speed);
-    f.num("item_status", item_status);
+    f.num("item_status", int(item_status));
     f.num("scl", scl);
     f.num("hurt", hurt);
 }

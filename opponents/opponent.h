@@ -13,31 +13,58 @@ namespace grimbeak {
 enum class RePick { FurthestFromSelf, FurthestFromChicken, NearestToSelf };
 enum class AirMouth { Wide, WideLeftRight, NarrowLeftRight, Narrow };
 
-// What one opponent does differently from the template.
+// The tuning of the special moves; each opponent's row fills in its own, the rest stay 0.
+struct SpecialMoves {
+    // the kangaroo's hop: the kick off the ground, the freeze at the top of a rise, and the freeze
+    // after a landing or a bump against a ceiling that came before any top
+    double hop_speed = 0;
+    int top_freeze_steps = 0;
+    int bump_freeze_steps = 0;
+    // the penguin's and the panda's slide dodge: a sliding penguin this near makes it jump
+    double dodge_distance = 0;
+    // the elephant crouches while a sword is this near (shape to shape)
+    double sword_distance = 0;
+    // the elephant's and the monkey's open mouth in the crouch: the nearest item this near
+    double crouch_mouth = 0;
+    // the camel's row while sand falls: the top speed by item_status (it cannot jump)
+    std::array<double, 5> sand_top{};
+    // the lion's kick up from electrified ground
+    double lightning_kick = 0;
+    // the lion's and the panda's hurt state after a hit
+    int hurt_steps = 0;
+};
+
+// One opponent: everything in which it differs from the template (the eagle's row is the template).
+// The level table (core/levels.cpp) holds its walk-on and its weigh-in picture id under the same name.
 struct OpponentSpec {
-    const char* name;
-    const char* mask;
-    const char* prefix;           // sprite names are the prefix and a pose
-    bool left_right_jumps;        // JumpL/JumpR/JumpOpenL/JumpOpenR instead of Jump/JumpOpen
-    double anim_speed;            // frames per step; 0 = never set (the engine's default, 1)
-    RePick repick;
-    bool polls;                   // timer 6 polls every 5 steps while no item exists
-    bool arrival_jump;
-    AirMouth air_mouth;
-    bool mask_scaled;             // the mask takes `scl`
-    bool mask_dies_with;          // destroying the opponent destroys its masks
-    bool acc_is_top;              // acc_speed = the top speed; otherwise `acc`
-    double acc;
-    // top speed and jump speed for item_status 0..4
-    std::array<double, 5> top;
-    std::array<double, 5> jump;
-    double start_top;             // max_speed_walking at creation
-    double start_maximum;         // maximum_speed at creation
-    double start_jump;
-    bool repick_every_step;       // the pick runs after the chase in every step instead of on a lost target
-    bool repick_needs_chicken;    // re-picks only while the chicken exists
-    bool moving_by_speed;         // on the ground, walks left or right by the sign of hsp, not by its keys
-    bool table_moves_top;         // the table's top speed reaches the movement step
+    // who it is
+    const char* name = nullptr;
+    const char* mask = nullptr;
+    const char* prefix = nullptr;     // sprite names are the prefix and a pose
+    bool left_right_jumps = false;    // JumpL/JumpR/JumpOpenL/JumpOpenR instead of Jump/JumpOpen
+    double anim_speed = 0;            // frames per step; 0 = never set (the engine's default, 1)
+    const char* weigh_in = nullptr;   // the sprite the scale shows in the right basket
+    // how it steers
+    RePick repick = RePick::FurthestFromSelf;
+    bool repick_every_step = false;   // the pick runs after the chase in every step instead of on a lost target
+    bool repick_needs_chicken = false;  // re-picks only while the chicken exists
+    bool polls = false;               // timer 6 polls every 5 steps while no item exists
+    bool arrival_jump = false;
+    bool moving_by_speed = false;     // on the ground, walks left or right by the sign of hsp, not by its keys
+    AirMouth air_mouth = AirMouth::Wide;
+    // its mask
+    bool mask_scaled = false;         // the mask takes `scl`
+    bool mask_dies_with = false;      // destroying the opponent destroys its masks
+    // its speed table: top speed and jump speed by item_status (none, faster, slower, higher, lower)
+    bool acc_is_top = false;          // acc_speed = the top speed; otherwise `acc`
+    double acc = 0;
+    std::array<double, 5> top{};
+    std::array<double, 5> jump{};
+    bool table_moves_top = false;     // the table's top speed reaches the movement step
+    double start_top = 0;             // max_speed_walking at creation
+    double start_maximum = 0;         // maximum_speed at creation
+    double start_jump = 0;
+    SpecialMoves special{};
 };
 
 const OpponentSpec* opponent_spec(const std::string& name);
@@ -54,7 +81,7 @@ public:
     Motion m;
     double maximum_speed = 20, max_speed_running = 11, run_speed = 1.5;
     int right_tap = 0, left_tap = 0;
-    int item_status = 0;
+    ItemStatus item_status = ItemStatus::None;
     double scl = 1;
     int hurt = 0;
 

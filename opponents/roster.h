@@ -1,5 +1,5 @@
-// The nine opponents after the eagle: the template's rows of differences (opponent.cpp) and the
-// special moves of seven of them.
+// The nine opponents after the eagle and the special moves of seven of them; every opponent's row,
+// with the tuning of its special move, is in roster.cpp.
 #pragma once
 #include "opponents/opponent.h"
 
@@ -17,7 +17,6 @@ protected:
 // The penguin (and the panda) jumps when a sliding penguin comes near.
 class ObjPenguin : public Opponent {
 public:
-    static constexpr double kDodgeDistance = 300;
     eng::Id closePenguin = eng::kNone;
     void describe(eng::Fields& f) const override;
 
@@ -28,8 +27,6 @@ protected:
 // The kangaroo travels in hops with a freeze at the top of each.
 class ObjKangaroo : public Opponent, private MotionEvents {
 public:
-    static constexpr double kHopSpeed = 30;
-    static constexpr int kTopFreezeSteps = 25, kBumpFreezeSteps = 20;
     int can_move = 1;
     void alarm(int n) override;
     void describe(eng::Fields& f) const override;
@@ -46,7 +43,6 @@ private:
 // The elephant crouches while a sword is near.
 class ObjElephant : public Opponent {
 public:
-    static constexpr double kSwordDistance = 200, kCrouchMouth = 100;
 
 protected:
     void choose_sprite() override;
@@ -67,7 +63,6 @@ protected:
 // The monkey crouches when a squad of more than two swings in.
 class ObjMonkey : public Opponent {
 public:
-    static constexpr double kCrouchMouth = 400;
 
 protected:
     void choose_sprite() override;
@@ -78,8 +73,6 @@ protected:
 // The lion: a hurt state after the gods' hazards and a kick up from electrified ground.
 class ObjLion : public Opponent {
 public:
-    static constexpr double kLightningKick = 20;
-    static constexpr int kHurtSteps = 60;
     void alarm(int n) override;
 
 protected:

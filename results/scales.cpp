@@ -10,6 +10,7 @@
 #include "engine/ini.h"
 #include "engine/log.h"
 #include "menus/save.h"
+#include "opponents/opponent.h"
 #include "core/sfx.h"
 
 namespace grimbeak {
@@ -17,38 +18,21 @@ namespace grimbeak {
 namespace {
 const eng::SpriteRef sprScaleRod{"sprScaleRod"}, sprScaleBasket{"sprScaleBasket"};
 
-struct WeighPicture {
-    int id;
-    eng::SpriteRef sprite;
-};
-
-// The contestants' weigh-in pictures by the ids of the level table.
-const std::array<WeighPicture, 11> kWeighPictures{{
-    {74, eng::SpriteRef{"sprWeighChicken"}},
-    {109, eng::SpriteRef{"sprWeighEagle"}},
-    {84, eng::SpriteRef{"sprWeighShark"}},
-    {160, eng::SpriteRef{"sprWeighCamel"}},
-    {30, eng::SpriteRef{"sprWeighPenguin"}},
-    {52, eng::SpriteRef{"sprWeighKangaroo"}},
-    {185, eng::SpriteRef{"sprWeighElephant"}},
-    {15, eng::SpriteRef{"sprWeighPanda"}},
-    {145, eng::SpriteRef{"sprWeighMonkey"}},
-    {60, eng::SpriteRef{"sprWeighBull"}},
-    {169, eng::SpriteRef{"sprWeighLion"}},
-}};
+const eng::SpriteRef sprWeighChicken{"sprWeighChicken"};
 
 std::string kg(double v) { return eng::format_real(v) + " kg"; }
 
 constexpr eng::Color kOutline{43, 29, 22};  // the art's outline colour
 
 void draw_picture(eng::Canvas& c, double id, WeighPose pose, double px, double py) {
-    if (const eng::SpriteRef* s = weigh_picture(id)) c.sprite(*s->get(), int(pose), px, py);
+    if (const char* name = weigh_picture(id)) c.sprite(*eng::SpriteStore::get().require(name), int(pose), px, py);
 }
 }  // namespace
 
-const eng::SpriteRef* weigh_picture(double id) {
-    for (const WeighPicture& w : kWeighPictures)
-        if (w.id == id) return &w.sprite;
+const char* weigh_picture(double id) {
+    if (id == kChickenPicture) return sprWeighChicken.name;
+    if (const Level* l = level_by_right_draw(id))
+        if (const OpponentSpec* o = opponent_spec(l->opponent)) return o->weigh_in;
     return nullptr;
 }
 

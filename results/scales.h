@@ -5,8 +5,8 @@
 
 namespace grimbeak {
 
-// The sprite of a weigh-in picture id (leftDraw, rightDraw); null for an unknown id.
-const eng::SpriteRef* weigh_picture(double id);
+// The sprite name of a weigh-in picture id (leftDraw, rightDraw); null for an unknown id.
+const char* weigh_picture(double id);
 
 // The frames of every weigh-in picture: waiting while the counters run, then the verdict's.
 enum class WeighPose { Waiting = 0, Cheer = 1, Sulk = 2 };

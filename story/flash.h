@@ -1,6 +1,7 @@
 // The full-screen white flashes. Only one of each kind flashes per room: a later one of the same
 // kind removes itself at once, because the first stays (invisible) until the room ends.
 // objWhiteFlash and objWhiteFlash1 are counted separately, so one of each can flash in a room.
+// With the calm screen setting a flash starts faint and is gone sooner.
 #pragma once
 #include "core/object.h"
 
@@ -14,6 +15,7 @@ public:
 
     void create() override {
         if (engine().template count<Self>() > 1) instance_destroy();  // another one is in the room already
+        if (G().settings.calm_screen) alph = kCalmFlash;  // a calm screen's flash starts faint
     }
     void step() override { alph -= kFadePerStep; }
     void draw(eng::Canvas& c) override {

@@ -34,6 +34,7 @@ struct MaskCacheTest : ::testing::Test {
     }
     void TearDown() override {
         eng::sdl::set_mask_cache_dir("");
+        eng::sdl::set_shipped_mask_dir("");
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -73,6 +74,52 @@ TEST_F(MaskCacheTest, ACachedShapeIsTheShapeAndDamageIsMadeAgain) {
     }
     EXPECT_EQ(bits(s.build_mask()), bits(fresh));
     EXPECT_EQ(eng::sdl::raster_stats().rasterized, made + 3);
+    // the shape's bits zeroed (or one flipped) behind a good header: made again, never trusted
+    for (const bool all : {true, false}) {
+        const auto whole = fs::file_size(files[0]);
+        {
+            std::fstream f(files[0], std::ios::in | std::ios::out | std::ios::binary);
+            if (all) {
+                f.seekp(40);  // past the header
+                f << std::string(size_t(whole) - 40, '\0');
+            } else {
+                f.seekg(std::streamoff(whole) - 1);
+                const char last = char(f.get());
+                f.seekp(std::streamoff(whole) - 1);
+                f.put(char(last ^ 1));
+            }
+        }
+        const long now = eng::sdl::raster_stats().rasterized;
+        EXPECT_EQ(bits(s.build_mask()), bits(fresh)) << all;
+        EXPECT_EQ(eng::sdl::raster_stats().rasterized, now + 1) << all;
+    }
+}
+
+
+// Shapes made at build time ship with the art: read first and never written, and one that does
+// not match its file is made from the art instead.
+TEST_F(MaskCacheTest, ShippedShapesAreReadFirstNeverWrittenAndDamageFallsBackToTheArt) {
+    const eng::Sprite& s = *eng::SpriteStore::get().find("mcRing");
+    eng::sdl::set_mask_cache_dir("");
+    eng::sdl::set_shipped_mask_dir("");
+    const eng::Mask fresh = s.build_mask();
+    const fs::path shipped = dir / "shipped";
+    eng::sdl::set_mask_cache_dir(shipped.string());  // as grimbeak_shapes makes them
+    (void)s.build_mask();
+    eng::sdl::set_mask_cache_dir("");
+    eng::sdl::set_shipped_mask_dir(shipped.string());
+    const long made = eng::sdl::raster_stats().rasterized;
+    EXPECT_EQ(bits(s.build_mask()), bits(fresh));
+    EXPECT_EQ(eng::sdl::raster_stats().rasterized, made);  // nothing rasterized
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(shipped)) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 2u);
+    const auto size = fs::file_size(files[0]);
+    fs::resize_file(files[0], size - 1);
+    EXPECT_EQ(bits(s.build_mask()), bits(fresh));
+    EXPECT_EQ(eng::sdl::raster_stats().rasterized, made + 1);
+    EXPECT_EQ(fs::file_size(files[0]), size - 1);  // the shipped folder is never written
+    eng::sdl::set_shipped_mask_dir("");
 }
 
 }  // namespace

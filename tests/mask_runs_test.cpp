@@ -105,4 +105,57 @@ TEST_F(RunsOverlapTest, TwoDunesAndAShapeBetweenThemAnswerExactlyAsEveryPixel) {
     EXPECT_GT(misses, 300);
 }
 
+
+// The movement step's probes stand on whole pixels at scale 1 or -1; there the test ANDs whole
+// 64-bit words of packed rows. It must still answer exactly as every pixel: shapes wider than a
+// word, mirrored and flipped, a plain box against a ragged shape, at every word offset.
+TEST_F(RunsOverlapTest, WholePixelPlacesAnswerExactlyAsEveryPixelAcrossWordEdges) {
+    auto* ground = fx::shape_sprite("fxWideGround", 203, 37, 7, 3, [](int x, int y) {
+        return y >= 20 + (x * 7 % 13) / 4 || (x > 60 && x < 66 && y > 4) || (x == 128 && y > 1) || (x == 190 && y == 0);
+    });
+    auto* beak = fx::shape_sprite("fxBeak", 71, 19, 35, 18, [](int x, int y) {
+        return ((x * 5 + y * 3) % 11 < 4 && y > 3) || (x == 0 && y == 18) || (x == 70 && y == 2) || (y == 10 && x > 60);
+    });
+    auto* g = e.create<fx::FxRecorder>(400, 300);
+    g->sprite_index = ground;
+    auto* c = e.create<fx::FxOther>(0, 0);
+    c->sprite_index = beak;
+    std::mt19937 rng(20270102);
+    std::uniform_int_distribution<int> pos_x(300, 700), pos_y(270, 360), flip(0, 1);
+    int hits = 0, misses = 0;
+    for (int n = 0; n < 4000; ++n) {
+        g->image_xscale = flip(rng) ? 1 : -1;
+        g->image_yscale = flip(rng) ? 1 : -1;
+        c->image_xscale = flip(rng) ? 1 : -1;
+        c->image_yscale = flip(rng) ? 1 : -1;
+        c->x = pos_x(rng);
+        c->y = pos_y(rng);
+        bool want = false;
+        for (int py = int(c->y) - 30; py < int(c->y) + 30 && !want; ++py)
+            for (int px = int(c->x) - 80; px < int(c->x) + 80 && !want; ++px)
+                want = solid(*c, c->x, c->y, px, py) && solid(*g, g->x, g->y, px, py);
+        ASSERT_EQ(e.overlaps(*c, c->x, c->y, *g), want)
+            << "at " << c->x << "," << c->y << " scales " << c->image_xscale << "," << c->image_yscale << " against "
+            << g->image_xscale << "," << g->image_yscale;
+        ASSERT_EQ(e.overlaps(*g, g->x, g->y, *c), want);
+        (want ? hits : misses)++;
+    }
+    EXPECT_GT(hits, 300);
+    EXPECT_GT(misses, 300);
+    // a plain box (an unseen wall) against the ragged shape
+    auto* wall = fx::rect_sprite("fxWallBox", 90, 50, 0, 0);
+    g->sprite_index = wall;
+    for (int n = 0; n < 2000; ++n) {
+        g->image_xscale = flip(rng) ? 1 : -1;
+        c->image_xscale = flip(rng) ? 1 : -1;
+        c->x = pos_x(rng);
+        c->y = pos_y(rng);
+        bool want = false;
+        for (int py = int(c->y) - 30; py < int(c->y) + 30 && !want; ++py)
+            for (int px = int(c->x) - 80; px < int(c->x) + 80 && !want; ++px)
+                want = solid(*c, c->x, c->y, px, py) && solid(*g, g->x, g->y, px, py);
+        ASSERT_EQ(e.overlaps(*c, c->x, c->y, *g), want) << "box at " << c->x << "," << c->y;
+    }
+}
+
 }  // namespace

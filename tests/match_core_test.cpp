@@ -153,7 +153,7 @@ struct MotionTest : gt::GameTest {
         piece->sprite_index = s;
     }
     void walk(bool right, bool left, int steps = 1) {
-        for (int i = 0; i < steps; ++i) motion(*w, w->m, right, false, left);
+        for (int i = 0; i < steps; ++i) motion(*w, w->m, {.left = left, .right = right});
     }
 };
 
@@ -229,19 +229,19 @@ TEST_F(MotionTest, AMoverPushedIntoAWallIsNudgedOutNotLifted) {
 TEST_F(MotionTest, JumpsOnlyFromTheGroundOnAFreshPress) {
     block("fxFloor2", 0, 600, 300);
     w->m.free = 0;
-    motion(*w, w->m, false, true, false);
+    motion(*w, w->m, {.jump = true});
     EXPECT_DOUBLE_EQ(w->y, 265);  // left at 35 px per step
     EXPECT_EQ(w->m.hold, 1);
     double vsp = w->m.vsp;
-    motion(*w, w->m, false, true, false);  // held while rising: four fifths of gravity
+    motion(*w, w->m, {.jump = true});  // held while rising: four fifths of gravity
     EXPECT_DOUBLE_EQ(w->m.vsp, vsp - 1 + 5);
-    for (int i = 0; i < 30 && w->m.free == 1; ++i) motion(*w, w->m, false, true, false);
+    for (int i = 0; i < 30 && w->m.free == 1; ++i) motion(*w, w->m, {.jump = true});
     EXPECT_EQ(w->m.free, 0);
     double y = w->y;
-    motion(*w, w->m, false, true, false);  // still the same press after landing: no new jump
+    motion(*w, w->m, {.jump = true});  // still the same press after landing: no new jump
     EXPECT_DOUBLE_EQ(w->y, y);
-    motion(*w, w->m, false, false, false);
-    motion(*w, w->m, false, true, false);  // a fresh press
+    motion(*w, w->m, {});
+    motion(*w, w->m, {.jump = true});  // a fresh press
     EXPECT_LT(w->y, y);
 }
 
@@ -306,10 +306,10 @@ TEST_F(ChickenTest, DuckingCapsTheSpeedAndBlocksTheJump) {
     EXPECT_EQ(p->m.free, 0);  // up and down together: no jump
     // with no food in the room the chicken's own position stands in: the beak opens
     EXPECT_EQ(p->sprite_index->name, "sprChickenDuckOpen");
-    p->item_status = 3;
+    p->item_status = ItemStatus::HigherJumps;
     run(1);
     EXPECT_DOUBLE_EQ(p->m.max_speed_walking, 7);
-    p->item_status = 4;
+    p->item_status = ItemStatus::LowerJumps;
     run(1);
     EXPECT_DOUBLE_EQ(p->m.max_speed_walking, 3);
 }
@@ -347,7 +347,7 @@ TEST_F(ChickenTest, QuickJumpsTireTheChickenAndRestRecoversIt) {
     EXPECT_EQ(run_until([&] { return p->current_jump == 1; }, 200), 80);
     struct Row { int level, status; double jump; };
     for (Row r : {Row{1, 3, 45}, Row{5, 3, 35}, Row{1, 4, 25}, Row{5, 4, 15}, Row{3, 1, 30}})
-        EXPECT_EQ(ObjPlayer::jump_strength(r.level, r.status), r.jump);
+        EXPECT_EQ(ObjPlayer::jump_strength(r.level, ItemStatus(r.status)), r.jump);
 }
 
 TEST_F(ChickenTest, SwipesPressTheArrowsUntilTheFingerLifts) {

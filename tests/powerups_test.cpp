@@ -92,7 +92,7 @@ struct PowerUpTest : gt::GameTest {
 
 // Which values a contestant carries, whichever kind it is.
 struct Values {
-    int* item_status;
+    ItemStatus* item_status;
     double* scl;
     eng::Instance* who;
 };
@@ -178,7 +178,7 @@ TEST_F(PowerUpTest, EachKindSetsItsValueOnTheChickenAndTheOpponentForItsTime) {
             const eng::Id id = hold_over(r.kind, chicken ? *mask_of_chicken() : *mask_of_opponent())->id;
             run(1);
             ASSERT_EQ(e.find(id), nullptr);  // caught and gone
-            EXPECT_EQ(*v.item_status, r.status);
+            EXPECT_EQ(int(*v.item_status), r.status);
             EXPECT_EQ(*v.scl, r.scl);
             EXPECT_EQ(v.who->timer(7), r.steps);
             ASSERT_EQ(e.particles().made.size(), bursts + 1);
@@ -187,10 +187,10 @@ TEST_F(PowerUpTest, EachKindSetsItsValueOnTheChickenAndTheOpponentForItsTime) {
             EXPECT_EQ(e.particles().made.back().size, eng::EffectSize::Medium);
             EXPECT_EQ(g.player_score + g.cpu_score, 0);
             run(r.steps - 1);
-            EXPECT_EQ(*v.item_status, r.status);
+            EXPECT_EQ(int(*v.item_status), r.status);
             EXPECT_EQ(*v.scl, r.scl);
             run(1);
-            EXPECT_EQ(*v.item_status, 0);
+            EXPECT_EQ(int(*v.item_status), 0);
             EXPECT_EQ(*v.scl, 1);
         }
     }
@@ -229,7 +229,7 @@ TEST_F(PowerUpTest, CatchRuleFromAboveNotWhileTheChickenIsHurtNothingForAMaskLef
             run(1);
             EXPECT_EQ(e.find(id) == nullptr, c.caught);
             EXPECT_EQ(e.particles().made.size(), bursts + (c.caught ? 1 : 0));
-            const int status = c.who == Chicken ? p->item_status : o ? o->item_status : 0;
+            const int status = c.who == Chicken ? int(p->item_status) : o ? int(o->item_status) : 0;
             if (std::string(kind) == "objJumpUp") {
                 EXPECT_EQ(status, c.caught ? 3 : 0);
             } else {
@@ -257,13 +257,13 @@ TEST_F(PowerUpTest, TheEffectTimerEndsStatusAndSizeTogether) {
         run(c.gap);
         hold_over(c.second, *mask_of_chicken());
         run(1);
-        EXPECT_EQ(p->item_status, c.status);
+        EXPECT_EQ(int(p->item_status), c.status);
         EXPECT_EQ(p->scl, c.scl);
         run(c.ends - 1);
-        EXPECT_EQ(p->item_status, c.status);
+        EXPECT_EQ(int(p->item_status), c.status);
         EXPECT_EQ(p->scl, c.scl);
         run(1);
-        EXPECT_EQ(p->item_status, 0);
+        EXPECT_EQ(int(p->item_status), 0);
         EXPECT_EQ(p->scl, 1);
     }
 }
@@ -276,7 +276,7 @@ TEST_F(PowerUpTest, FrenzyDropsExtraFoodFromTenStepsOnForThreeHundredSteps) {
     hold_over("objFoodFrenzy", *mask_of_chicken());
     run(1);
     ASSERT_EQ(e.count<ObjTempFood>(), 3);
-    EXPECT_EQ(p->item_status, 0);
+    EXPECT_EQ(int(p->item_status), 0);
     EXPECT_EQ(p->scl, 1);
     EXPECT_EQ(g.player_score, 0);
     std::set<eng::Id> seen;

@@ -97,10 +97,10 @@ struct ReachTest : gt::GameTest {
             w->x = x;
             w->y = 200;
             w->m = Motion{};
-            for (int i = 0; i < 100 && (w->m.free == 1 || i < 2); ++i) motion(*w, w->m, false, false, false);
+            for (int i = 0; i < 100 && (w->m.free == 1 || i < 2); ++i) motion(*w, w->m, {});
         }
         void walk(int dir, int steps = 1) {
-            for (int i = 0; i < steps; ++i) motion(*w, w->m, dir > 0, false, dir < 0);
+            for (int i = 0; i < steps; ++i) motion(*w, w->m, {.left = dir < 0, .right = dir > 0});
         }
         bool inside_solid() const { return en.place_meeting<ParSolid>(*w, w->x, w->y); }
     };

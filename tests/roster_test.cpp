@@ -74,7 +74,7 @@ TEST_F(RosterTest, SpeedTablesByPowerUp) {
         auto* op = en.first<Opponent>();
         ASSERT_NE(op, nullptr);
         for (int st = 0; st < 5; ++st) {
-            op->item_status = st;
+            op->item_status = ItemStatus(st);
             en.step();
             EXPECT_EQ(op->maximum_speed, r.top[st]) << st;
             EXPECT_EQ(op->m.jmp_speed, r.jump[st]) << st;
@@ -160,7 +160,7 @@ TEST_F(RosterTest, TheKangarooHopsAHundredAndFivePixelsThenFreezes) {
 TEST_F(RosterTest, TheCamelCannotJumpWhileSandFalls) {
     begin("rmCamel");
     g.spawned = 3;
-    o->item_status = 1;  // faster, yet slower in the storm
+    o->item_status = ItemStatus::Faster;  // faster, yet slower in the storm
     run(1);
     EXPECT_EQ(o->m.max_speed_walking, 10);
     EXPECT_EQ(o->m.jmp_speed, 0);
@@ -177,9 +177,9 @@ TEST_F(RosterTest, TheLionClimbsInFiftyPixelStagesOnElectrifiedGround) {
     e.create(eng::Registry::get().find("objGroundLightning"), 0, 0);
     run(2);  // kicked, then rising
     ASSERT_LT(o->m.vsp, 0);
-    run_until([&] { return o->m.vsp == 0 || o->m.vsp == -ObjLion::kLightningKick; }, 10);
+    run_until([&] { return o->m.vsp == 0 || o->m.vsp == -o->spec().special.lightning_kick; }, 10);
     EXPECT_DOUBLE_EQ(ground - o->y, 50);  // the top of the first stage, kicked again at once
-    EXPECT_EQ(o->m.vsp, -ObjLion::kLightningKick);
+    EXPECT_EQ(o->m.vsp, -o->spec().special.lightning_kick);
 }
 
 TEST_F(RosterTest, ThePenguinJumpsWhenASlideComesNear) {

@@ -2,6 +2,8 @@
 // behind, read through the real start-up and level select. The fixtures are in tests/saves/.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -328,7 +330,8 @@ TEST_F(Saves, StartUpRemovesOnlyTheStaleTemporariesOfItsOwnFile) {
     const std::string live = "Grimbeak.ini.tmp." + std::to_string(::getppid()) + ".4";  // a running writer
     touch("Grimbeak.ini.tmp", true);                  // the fixed name of older builds, long dead
     touch("Grimbeak.ini.tmp.999999999.1", false);     // a process that no longer runs
-    touch("Grimbeak.ini.tmp." + std::to_string(::getppid()) + ".2", true);  // alive, but an hour old
+    const std::string suspended = "Grimbeak.ini.tmp." + std::to_string(::getppid()) + ".2";
+    touch(suspended, true);  // alive, but an hour old: a copy stopped in the middle of a write
     touch(live, false);
     touch("Grimbeak.ini.tmpx", true);                 // not ours
     touch("Notes.ini.tmp.1.1", true);                 // not ours
@@ -337,7 +340,7 @@ TEST_F(Saves, StartUpRemovesOnlyTheStaleTemporariesOfItsOwnFile) {
     std::vector<std::string> left;
     for (const auto& ent : fs::directory_iterator(dir)) left.push_back(ent.path().filename().string());
     std::sort(left.begin(), left.end());
-    std::vector<std::string> want = {"Grimbeak.ini", live, "Grimbeak.ini.tmp.12.x", "Grimbeak.ini.tmpx", "Notes.ini.tmp.1.1"};
+    std::vector<std::string> want = {"Grimbeak.ini", live, suspended, "Grimbeak.ini.tmp.12.x", "Grimbeak.ini.tmpx", "Notes.ini.tmp.1.1"};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(left, want);
     EXPECT_EQ(slurp(path()), fixture("plain.ini"));
@@ -372,6 +375,245 @@ TEST_F(Saves, TwoWritersAtOnceNeverLeaveATornOrEmptyFile) {
     for (const auto& ent : fs::directory_iterator(dir)) ++files, (void)ent;
     EXPECT_EQ(files, 1u);  // no temporary left behind
 }
+
+// ---------------------------------------------------------------- two copies of the game
+
+// Another copy of the game in the middle of a save: it holds the lock on the save folder (a lock
+// of its own open file, exactly as a second process's) until it lets go.
+struct OtherCopy {
+    int fd = -1;
+    explicit OtherCopy(const std::string& dir) {
+        fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_EQ(::flock(fd, LOCK_EX), 0);
+    }
+    // what it saves while it holds the lock
+    void writes(const std::string& path, const std::string& text) const { ASSERT_TRUE(eng::write_file_atomic(path, text)); }
+    void lets_go() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    ~OtherCopy() { lets_go(); }
+};
+
+std::string with(std::string text, const std::string& key, const std::string& value) {
+    const size_t at = text.find("\n" + key + "=");
+    if (at == std::string::npos) return text + key + "=" + value + "\n";
+    const size_t end = text.find('\n', at + 1);
+    return text.replace(at + 1, end - at - 1, key + "=" + value);
+}
+
+struct RaceCase {
+    const char* name;
+    const char* file_now;  // the eagle's key as the other copy left it ("" for none)
+    double player;
+    double want;
+};
+
+class ScoreRace : public Saves, public ::testing::WithParamInterface<RaceCase> {};
+
+TEST_P(ScoreRace, AWinIsSavedOnlyWhenItBeatsWhatTheFileHoldsThen) {
+    const RaceCase& c = GetParam();
+    put(fixture("plain.ini"));  // eagle 120
+    Globals g;
+    g.save_dir = dir;
+    load_scores(g);  // the level select opened: the slot holds 120
+    ASSERT_EQ(g.high[1], 120);
+    // meanwhile a second window won the eagle too
+    std::string now = fixture("plain.ini");
+    now = *c.file_now ? with(now, "eagle", c.file_now) : now.replace(now.find("eagle=120\n"), 10, "");
+    put(now);
+    g.rightDraw = level(1).right_draw;
+    g.player_score = c.player;
+    write_score(g);
+    EXPECT_EQ(key("eagle"), c.want);
+    EXPECT_EQ(key("shark"), 95);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, ScoreRace,
+                         ::testing::Values(RaceCase{"lower_than_the_other_copys", "179", 143, 179},
+                                           RaceCase{"higher_than_the_other_copys", "179", 200, 200},
+                                           RaceCase{"equal_to_the_other_copys", "143", 143, 143},
+                                           RaceCase{"key_gone_since", "", 143, 143},
+                                           RaceCase{"not_a_number_now", "junk", 143, 143}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(Saves, AWriteWaitsForAnotherCopysLockAndIsThenMergedIntoItsFile) {
+    put(fixture("plain.ini"));
+    Globals g;
+    g.save_dir = dir;
+    load_scores(g);
+    load_music(g);
+    OtherCopy other(dir);
+    g.rightDraw = level(1).right_draw;
+    g.player_score = 143;
+    write_score(g);
+    g.play_music = 1;
+    save_music(g);
+    // nothing is written past the other copy's lock
+    EXPECT_EQ(slurp(path()), fixture("plain.ini"));
+    EXPECT_EQ(eng::pending_write_files(), 1);
+    // this copy reads its own wins meanwhile (the next level opens)
+    load_scores(g);
+    load_music(g);
+    EXPECT_EQ(g.high[1], 143);
+    EXPECT_EQ(g.unlocked[2], 1);
+    EXPECT_EQ(g.play_music, 1);
+    // the other copy saves its own win and a better eagle, then lets go
+    std::string theirs = with(with(fixture("plain.ini"), "eagle", "179"), "kangaroo", "77");
+    other.writes(path(), theirs);
+    eng::retry_pending_writes(0);
+    EXPECT_EQ(eng::pending_write_files(), 1);  // still held: still waiting
+    other.lets_go();
+    EXPECT_EQ(eng::retry_pending_writes(0), 0);
+    EXPECT_EQ(key("eagle"), 179);   // the better score stays
+    EXPECT_EQ(key("kangaroo"), 77);  // the other copy's win stays
+    EXPECT_EQ(key("music"), 1);      // this copy's switch went in
+    EXPECT_EQ(key("shark"), 95);
+}
+
+TEST_F(Saves, TheGameStepsOnWhileAnotherCopyHoldsTheLockAndSavesOnceItLetsGo) {
+    put(fixture("plain.ini"));
+    OtherCopy other(dir);
+    Play r(dir, "rmMainMenu");
+    r.g.play_music = 1;
+    save_music(r.g);
+    r.step(40);
+    EXPECT_EQ(key("music"), 1);  // read back in this process
+    EXPECT_EQ(slurp(path()), fixture("plain.ini"));
+    other.lets_go();
+    r.step(40);  // the engine retries as it steps
+    EXPECT_EQ(eng::pending_write_files(), 0);
+    EXPECT_NE(slurp(path()).find("music=1\n"), std::string::npos);
+}
+
+TEST_F(Saves, AFirstStartUnderAnotherCopysLockNeverReplacesTheFileThatCopyMakes) {
+    OtherCopy other(dir);
+    Globals g;
+    g.save_dir = dir;
+    prepare_save(g);
+    load_scores(g);
+    EXPECT_FALSE(fs::exists(path()));
+    EXPECT_EQ(g.high[1], 0);  // a first start all the same
+    // the other copy made the file and won the eagle before letting go
+    const std::string theirs = with(fixture("plain.ini"), "eagle", "179");
+    other.writes(path(), theirs);
+    other.lets_go();
+    EXPECT_EQ(eng::retry_pending_writes(0), 0);
+    EXPECT_EQ(slurp(path()), theirs);
+}
+
+TEST_F(Saves, TemporariesAreTidiedOnlyUnderTheLock) {
+    put(fixture("plain.ini"));
+    const std::string dead = dir + "/Grimbeak.ini.tmp.999999999.1";
+    std::ofstream(dead) << "[scores]\neagle=1\n";
+    Globals g;
+    g.save_dir = dir;
+    {
+        OtherCopy other(dir);
+        prepare_save(g);
+        EXPECT_TRUE(fs::exists(dead));
+    }
+    prepare_save(g);
+    EXPECT_FALSE(fs::exists(dead));
+}
+
+// ---------------------------------------------------------------- where and how the file is kept
+
+TEST_F(Saves, AWriteKeepsTheFilesPermissions) {
+    for (fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0644), fs::perms(0444)}) {
+        put(fixture("plain.ini"));
+        fs::permissions(path(), mode);
+        Globals g;
+        g.save_dir = dir;
+        g.play_music = 1;
+        save_music(g);
+        EXPECT_EQ(key("music"), 1);
+        EXPECT_EQ(fs::status(path()).permissions() & fs::perms::all, mode) << int(mode);
+    }
+}
+
+TEST_F(Saves, ALinkedSaveFileIsWrittenThroughToItsTarget) {
+    for (const bool relative : {true, false}) {
+        fs::remove_all(dir);
+        fs::create_directories(dir + "/save");
+        fs::create_directories(dir + "/synced");
+        const std::string target = dir + "/synced/real.ini";
+        std::ofstream(target) << fixture("plain.ini");
+        fs::permissions(target, fs::perms(0600));
+        const std::string link = dir + "/save/" + kSaveFileName;
+        fs::create_symlink(relative ? "../synced/real.ini" : target, link);
+        Globals g;
+        g.save_dir = dir + "/save";
+        prepare_save(g);
+        load_scores(g);
+        g.rightDraw = level(3).right_draw;
+        g.player_score = 300;
+        write_score(g);
+        EXPECT_TRUE(fs::is_symlink(link)) << relative;
+        EXPECT_EQ(slurp(target), with(fixture("plain.ini"), "camel", "300"));
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0600));
+        size_t files = 0;
+        for (const auto& sub : {"/save", "/synced"})
+            for (const auto& ent : fs::directory_iterator(dir + sub)) ++files, (void)ent;
+        EXPECT_EQ(files, 2u);  // the link and its target, no temporary
+    }
+}
+
+struct HomeCase {
+    const char* name;
+    const char* xdg;   // nullptr: unset
+    const char* home;  // nullptr: unset; "@dir": the test's folder; "@file": a file in it
+    const char* want;  // under the test's folder ("@dir/..."), or "" for no save
+};
+
+class SaveFolder : public Saves, public ::testing::WithParamInterface<HomeCase> {};
+
+TEST_P(SaveFolder, EmptyVariablesReadAsUnsetAndNoHomeMeansNoSave) {
+    const HomeCase& c = GetParam();
+    std::ofstream(dir + "/a_file") << "x";
+    auto expand = [&](const char* v) -> std::string {
+        std::string s = v;
+        if (s.rfind("@dir", 0) == 0) s = dir + s.substr(4);
+        if (s == "@file") s = dir + "/a_file";
+        return s;
+    };
+    if (c.xdg) ::setenv("XDG_DATA_HOME", expand(c.xdg).c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    if (c.home) ::setenv("HOME", expand(c.home).c_str(), 1);
+    else ::unsetenv("HOME");
+    ::testing::internal::CaptureStderr();
+    const std::string got = default_save_dir();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(got, expand(c.want));
+    if (*c.want) {
+        EXPECT_TRUE(fs::is_directory(got));
+        EXPECT_EQ(said, "");
+    } else {
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("without saving"), std::string::npos) << said;
+        // the game plays on, and what it saved lasts as long as it runs
+        Globals g;
+        prepare_save(g);
+        load_scores(g);
+        EXPECT_EQ(g.high[1], 0);
+        g.rightDraw = level(1).right_draw;
+        g.player_score = 50;
+        write_score(g);
+        load_scores(g);
+        EXPECT_EQ(g.high[1], 50);
+        EXPECT_EQ(g.unlocked[2], 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Env, SaveFolder,
+    ::testing::Values(HomeCase{"data_home_set", "@dir/data", "@dir", "@dir/data/Grimbeak/Grimbeak/"},
+                      HomeCase{"data_home_empty", "", "@dir", "@dir/.local/share/Grimbeak/Grimbeak/"},
+                      HomeCase{"data_home_relative", "data", "@dir", "@dir/.local/share/Grimbeak/Grimbeak/"},
+                      HomeCase{"data_home_unset", nullptr, "@dir", "@dir/.local/share/Grimbeak/Grimbeak/"},
+                      HomeCase{"no_home", nullptr, nullptr, ""}, HomeCase{"home_empty", "", "", ""},
+                      HomeCase{"home_a_file", nullptr, "@file", ""}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ParseDecimal, TakesTheFormatsNumbersAndNothingElse) {
     struct Case {

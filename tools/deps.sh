@@ -8,7 +8,7 @@ PACKAGES=(
   fonts-comic-neue fonts-leckerli-one fonts-dosis fonts-dejavu-core fontconfig
   xvfb xauth
   # the Debian package and its validators
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

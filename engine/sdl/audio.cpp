@@ -125,9 +125,12 @@ void SdlAudio::update_duck() {
     const double room = kHeadroom - (m == sounds_.end() ? 0.0 : m->second.peak * target);
     effects_gain_ = peaks > room ? std::max(0.0, room) / peaks : 1.0;
     if (!open_) return;
-    const int volume = int(std::floor(MIX_MAX_VOLUME * effects_gain_));
+    const int volume = int(std::floor(MIX_MAX_VOLUME * effects_gain_ * std::clamp(effects_volume_, 0.0, 1.0)));
     for (int ch = kMusicChannel + 1; ch < kChannels; ++ch) Mix_Volume(ch, volume);
+    Mix_Volume(kMusicChannel, int(std::floor(MIX_MAX_VOLUME * std::clamp(music_volume_, 0.0, 1.0))));
 }
+
+void SdlAudio::volumes_changed() { update_duck(); }
 
 void SdlAudio::set_maker(Maker m, Tasks& tasks) {
     maker_ = std::move(m);

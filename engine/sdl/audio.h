@@ -72,6 +72,8 @@ public:
     void pause(bool paused) override;
 
 private:
+    void volumes_changed() override;
+
     struct Entry {
         Sound sound;            // 44100 Hz stereo
         Mix_Chunk* chunk = nullptr;

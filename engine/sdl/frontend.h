@@ -61,6 +61,16 @@ struct WindowOptions {
     std::string title = "Grimbeak";
     int width = 1200, height = 640;   // initial window size in pixels
     bool fullscreen = false;
+    // Where the window opens: `place` true puts its top-left corner at (x, y) when that keeps it
+    // on a display (else it is centred). `fit` scales a window too big for the display's usable
+    // area down to fit, keeping its shape. The window never gets smaller than the minimum size
+    // (or the size it opens at, when that is smaller).
+    bool place = false, fit = false;
+    int x = 0, y = 0;
+    int min_width = 480, min_height = 256;
+    // Called as the window closes, with its last place and size out of fullscreen (in window
+    // units, as `x`, `y`, `width` and `height` take them) and whether it was fullscreen.
+    std::function<void(int x, int y, int w, int h, bool fullscreen)> on_close;
     std::vector<FontSpec> fonts;
     std::map<std::string, Sound> sounds;  // by name; played through SDL_mixer
     // Audio made before the window (e.g. an SdlAudio set on the engine before start(), so that
@@ -82,6 +92,9 @@ struct WindowOptions {
     // The sprites a room is likely to draw; prepared in the background when the room starts,
     // together with those it drew on earlier visits.
     std::function<std::vector<const Sprite*>(const std::string& room)> room_art;
+    // The rooms the current one is known to lead to next (may be empty): their art is made ready
+    // in the background before the change.
+    std::function<std::vector<std::string>(const Engine&)> next_rooms;
     uint64_t launched = 0;                // SDL_GetPerformanceCounter() at launch (0: at the call)
     // The drawing-size cap: frames on a larger window are drawn at about this many pixels (the
     // window's shape) and scaled up once; the clock and the controls stay at the window's size.

@@ -36,3 +36,17 @@ void SdlPlatform::set_power_saving(bool on) {
 }
 
 }  // namespace eng::sdl
+
+namespace eng::sdl {
+
+bool SdlPlatform::fullscreen() const {
+    if (!window) return Platform::fullscreen();
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlPlatform::set_fullscreen(bool on) {
+    Platform::set_fullscreen(on);
+    if (window) SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+}  // namespace eng::sdl

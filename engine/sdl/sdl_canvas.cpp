@@ -315,6 +315,7 @@ void SdlCanvas::evict() {
 // ---------------------------------------------------------------- sprites
 
 int SdlCanvas::bucket_for(const Sprite& s, double raster_scale) const {
+    if (s.is_region()) return int(kBucket);  // a piece of surroundings is made at its own pixel size
     double biggest = std::max(s.width, s.height);
     raster_scale = std::min(raster_scale, kMaxRaster / biggest);
     return std::max(1, int(std::lround(raster_scale * kBucket)));
@@ -463,7 +464,11 @@ void SdlCanvas::prepare_async(const Sprite& s, Tasks& tasks, double out_scale) {
         if (pending_.count(key)) continue;
         if (auto it = sprites_.find(&s); it != sprites_.end() && size_t(f) < it->second.frames.size()) {
             bool have = false;
-            for (const auto& r : it->second.frames[size_t(f)]) have = have || r.bucket == bucket;
+            for (auto& r : it->second.frames[size_t(f)])
+                if (r.bucket == bucket) {
+                    have = true;
+                    r.used = std::max(r.used, frame_);  // made ready for this room: kept when the old rooms' art goes
+                }
             if (have) continue;
         }
         auto p = std::make_shared<Pending>();
@@ -566,6 +571,7 @@ void SdlCanvas::background(const Sprite& s, double x, double y, bool tile_x, boo
     // the picture's origin is the room point (x, y): wider pictures reach beyond the room's edges
     x -= s.origin_x;
     y -= s.origin_y;
+    if (s.has_around()) around(s, x, y, alpha);
     const Raster* r = raster(s, 0, raster_s_, true);
     if (!r || !r->tex) return;
     SDL_SetTextureColorMod(r->tex, 255, 255, 255);
@@ -594,6 +600,111 @@ void SdlCanvas::background(const Sprite& s, double x, double y, bool tile_x, boo
             SDL_FRect dst{F(x0), F(y0), F(x1 - x0), F(y1 - y0)};
             SDL_RenderCopyF(r_, r->tex, nullptr, &dst);
         }
+}
+
+namespace {
+// Surroundings are cut into pieces of at most this many pixels a side, on a grid of kPieceGrid
+// pixels, so that a slightly different window reuses most of them.
+constexpr int kPieceMax = 2048, kPieceGrid = 16;
+// how far the surroundings reach under the scene's edges, in room pixels
+constexpr double kUnderScene = 4;
+
+int floor_to(double v, int grid) { return int(std::floor(v / grid)) * grid; }
+int ceil_to(double v, int grid) { return int(std::ceil(v / grid)) * grid; }
+}  // namespace
+
+const Sprite& SdlCanvas::around_piece(const Sprite& s, int bucket, int px, int py, int pw, int ph) {
+    const std::string key = s.name + "|" + std::to_string(bucket) + "|" + std::to_string(px) + "," + std::to_string(py) +
+                            "," + std::to_string(pw) + "," + std::to_string(ph);
+    static std::unordered_map<std::string, std::unique_ptr<Sprite>> pieces;  // main thread only
+    auto& slot = pieces[key];
+    if (!slot) {
+        const double k = bucket / kBucket;
+        slot = std::make_unique<Sprite>();
+        slot->name = s.name + " around " + std::to_string(px) + "," + std::to_string(py);
+        slot->dir = s.dir;
+        slot->files = {s.around};
+        slot->width = pw;
+        slot->height = ph;
+        slot->mask_kind = MaskKind::None;
+        slot->is_background = true;
+        slot->region_x = px / k;
+        slot->region_y = py / k;
+        slot->region_w = pw / k;
+        slot->region_h = ph / k;
+    }
+    return *slot;
+}
+
+void SdlCanvas::around(const Sprite& s, double x, double y, double alpha) {
+    if (out_w_ <= 0 || out_h_ <= 0) return;
+    // what the display shows of the room around the view, unzoomed (a shake zooms in, never out),
+    // over every place the view can take in its room (a camera that moves needs no new pieces)
+    const ViewFit f = fit_view(vw_, vh_, out_w_, out_h_);
+    const double rw = std::max(room_width(), vw_), rh = std::max(room_height(), vh_);
+    const double left = std::min(vx_, 0.0) - f.off_x / f.scale - x;
+    const double right = std::max(vx_, rw - vw_) + (out_w_ - f.off_x) / f.scale - x;
+    const double top = std::min(vy_, 0.0) - f.off_y / f.scale - y;
+    const double bottom = std::max(vy_, rh - vh_) + (out_h_ - f.off_y) / f.scale - y;
+    // the pixel grid of the scene's raster, with the scene's (0, 0) at pixel (0, 0)
+    const int bucket = bucket_for(s, raster_s_);
+    const double k = bucket / kBucket;
+    const int ex0 = int(std::ceil(s.around_x * k - 1e-6)), ey0 = int(std::ceil(s.around_y * k - 1e-6));
+    const int ex1 = int(std::floor((s.around_x + s.around_w) * k + 1e-6));
+    const int ey1 = int(std::floor((s.around_y + s.around_h) * k + 1e-6));
+    const int X0 = std::max(ex0, floor_to(left * k, kPieceGrid)), X1 = std::min(ex1, ceil_to(right * k, kPieceGrid));
+    const int Y0 = std::max(ey0, floor_to(top * k, kPieceGrid)), Y1 = std::min(ey1, ceil_to(bottom * k, kPieceGrid));
+    if (X0 >= X1 || Y0 >= Y1) return;
+    // the scene covers the middle: only the bands around it are made
+    const int HX0 = int(std::lround(kUnderScene * k)), HX1 = int(std::lround((s.width - kUnderScene) * k));
+    const int HY0 = int(std::lround(kUnderScene * k)), HY1 = int(std::lround((s.height - kUnderScene) * k));
+    struct Band { int x0, y0, x1, y1; };
+    const Band bands[4] = {{X0, Y0, X1, std::min(Y1, HY0)},
+                           {X0, std::max(Y0, HY1), X1, Y1},
+                           {X0, std::max(Y0, HY0), std::min(X1, HX0), std::min(Y1, HY1)},
+                           {std::max(X0, HX1), std::max(Y0, HY0), X1, std::min(Y1, HY1)}};
+    // whole output pixels, as for the scene itself, so that pieces and scene meet without seams
+    auto ox = [&](double rx) { return float(std::floor(offx_ + (rx - vx_) * s_ + 0.5)); };
+    auto oy = [&](double ry) { return float(std::floor(offy_ + (ry - vy_) * s_ + 0.5)); };
+    // beyond the picture's own extent the display shows its outermost pixels drawn out
+    const double far_l = std::min(left, s.around_x), far_r = std::max(right, s.around_x + s.around_w);
+    const double far_t = std::min(top, s.around_y), far_b = std::max(bottom, s.around_y + s.around_h);
+    const float fl = ox(x + far_l), fr = ox(x + far_r), ft = oy(y + far_t), fb = oy(y + far_b);
+    const Uint8 a8 = U8(alpha * 255);
+    for (const Band& b : bands) {
+        if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
+        for (int py = b.y0; py < b.y1; py += kPieceMax)
+            for (int px = b.x0; px < b.x1; px += kPieceMax) {
+                const int pw = std::min(kPieceMax, b.x1 - px), ph = std::min(kPieceMax, b.y1 - py);
+                const Sprite& piece = around_piece(s, bucket, px, py, pw, ph);
+                const Raster* r = raster(piece, 0, 1.0, true);
+                if (!r || !r->tex) continue;
+                SDL_SetTextureColorMod(r->tex, 255, 255, 255);
+                SDL_SetTextureAlphaMod(r->tex, a8);
+                SDL_SetTextureBlendMode(r->tex, r->opaque && alpha >= 0.998 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                const float x0 = ox(x + px / k), x1 = ox(x + (px + pw) / k);
+                const float y0 = oy(y + py / k), y1 = oy(y + (py + ph) / k);
+                SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+                SDL_RenderCopyF(r_, r->tex, nullptr, &dst);
+                const bool at_l = px == ex0 && fl < x0, at_r = px + pw == ex1 && fr > x1;
+                const bool at_t = py == ey0 && ft < y0, at_b = py + ph == ey1 && fb > y1;
+                if (!(at_l || at_r || at_t || at_b)) continue;
+                SDL_SetTextureScaleMode(r->tex, SDL_ScaleModeNearest);
+                auto stretch = [&](SDL_Rect src, float dx0, float dy0, float dx1, float dy1) {
+                    SDL_FRect d{dx0, dy0, dx1 - dx0, dy1 - dy0};
+                    SDL_RenderCopyF(r_, r->tex, &src, &d);
+                };
+                if (at_l) stretch({0, 0, 1, r->h}, fl, y0, x0, y1);
+                if (at_r) stretch({r->w - 1, 0, 1, r->h}, x1, y0, fr, y1);
+                if (at_t) stretch({0, 0, r->w, 1}, x0, ft, x1, y0);
+                if (at_b) stretch({0, r->h - 1, r->w, 1}, x0, y1, x1, fb);
+                if (at_l && at_t) stretch({0, 0, 1, 1}, fl, ft, x0, y0);
+                if (at_r && at_t) stretch({r->w - 1, 0, 1, 1}, x1, ft, fr, y0);
+                if (at_l && at_b) stretch({0, r->h - 1, 1, 1}, fl, y1, x0, fb);
+                if (at_r && at_b) stretch({r->w - 1, r->h - 1, 1, 1}, x1, y1, fr, fb);
+                SDL_SetTextureScaleMode(r->tex, SDL_ScaleModeLinear);
+            }
+    }
 }
 
 // ---------------------------------------------------------------- shapes

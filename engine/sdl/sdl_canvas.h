@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/canvas.h"
+#include "engine/sprite.h"
 #include "engine/tasks.h"
 #include "engine/sdl/fonts.h"
 #include "engine/sdl/frontend.h"
@@ -141,6 +142,13 @@ private:
         }
     };
     const Raster* raster(const Sprite& s, int frame, double raster_scale, bool allow_stand_in);
+    // A backdrop's surroundings (Sprite::around) for the part the display shows: (x, y) is the room
+    // point of the scene's (0, 0).
+    void around(const Sprite& s, double x, double y, double alpha);
+    // The piece of a surroundings picture with the pixel rectangle (px, py, pw, ph) at `bucket`;
+    // made once and kept for the whole run (rooms remember them as what they draw, and workers may
+    // still be rasterizing one when a canvas goes).
+    static const Sprite& around_piece(const Sprite& s, int bucket, int px, int py, int pw, int ph);
     int bucket_for(const Sprite& s, double raster_scale) const;
     Raster* add_raster(std::vector<Raster>& list, const Sprite& s, int bucket, SDL_Surface* surf, const std::string& err,
                        double ms, Raster* near);

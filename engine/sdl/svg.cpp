@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -137,20 +138,49 @@ RasterStats raster_stats() {
     return stats();
 }
 
-SDL_Surface* rasterize_svg(const std::string& path, int w, int h, std::string& error) {
-    if (w <= 0 || h <= 0) {
-        error = path + ": bad raster size";
-        return nullptr;
+namespace {
+
+// The file's text with its root element asking for the rectangle (x, y, vw, vh) of its own
+// coordinates at w x h pixels: nanosvg then rasterizes only that piece of the picture.
+std::string text_for_region(const std::string& text, double x, double y, double vw, double vh, int w, int h) {
+    const size_t open = text.find("<svg");
+    if (open == std::string::npos) return text;
+    const size_t close = text.find('>', open);
+    if (close == std::string::npos) return text;
+    std::string tag = text.substr(open, close - open);
+    bool self_closing = !tag.empty() && tag.back() == '/';
+    if (self_closing) tag.pop_back();
+    // drop the root's own size, box and fitting; the rest (namespaces) stays
+    for (const char* name : {"width", "height", "viewBox", "preserveAspectRatio"}) {
+        const std::string n(name);
+        for (size_t at = tag.find(n); at != std::string::npos; at = tag.find(n, at + 1)) {
+            const char before = tag[at - 1];
+            if (before != ' ' && before != '\t' && before != '\n' && before != '\r') continue;
+            size_t i = at + n.size();
+            while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\n' || tag[i] == '\r')) ++i;
+            if (i >= tag.size() || tag[i] != '=') continue;
+            size_t q = tag.find_first_of("\"'", i);
+            if (q == std::string::npos) break;
+            size_t q2 = tag.find(tag[q], q + 1);
+            if (q2 == std::string::npos) break;
+            tag.erase(at, q2 + 1 - at);
+            at = at > 0 ? at - 1 : 0;
+        }
     }
-    const SvgFile& f = load_file(path);
-    if (!f.ok) {
-        error = "cannot read " + path;
-        return nullptr;
-    }
+    char box[200];
+    std::snprintf(box, sizeof box, " width=\"%d\" height=\"%d\" viewBox=\"%.6f %.6f %.6f %.6f\" preserveAspectRatio=\"none\"", w,
+                  h, x, y, vw, vh);
+    tag += box;
+    if (self_closing) tag += '/';
+    return text.substr(0, open) + tag + text.substr(close);
+}
+
+SDL_Surface* rasterize_text(const std::string& path, const std::string& text, uint64_t hash, int w, int h,
+                            std::string& error) {
     auto t0 = std::chrono::steady_clock::now();
     std::string cached;
     if (!cache_dir().empty()) {
-        cached = cache_path(f.hash, w, h);
+        cached = cache_path(hash, w, h);
         if (SDL_Surface* s = read_cached(cached, w, h)) {
             std::lock_guard<std::mutex> lock(svg_mutex());
             ++stats().from_disk;
@@ -158,7 +188,7 @@ SDL_Surface* rasterize_svg(const std::string& path, int w, int h, std::string& e
             return s;
         }
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(f.text.data(), int(f.text.size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()));
     SDL_Surface* raw = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (!raw) {
@@ -186,6 +216,36 @@ SDL_Surface* rasterize_svg(const std::string& path, int w, int h, std::string& e
     return s;
 }
 
+}  // namespace
+
+SDL_Surface* rasterize_svg(const std::string& path, int w, int h, std::string& error) {
+    if (w <= 0 || h <= 0) {
+        error = path + ": bad raster size";
+        return nullptr;
+    }
+    const SvgFile& f = load_file(path);
+    if (!f.ok) {
+        error = "cannot read " + path;
+        return nullptr;
+    }
+    return rasterize_text(path, f.text, f.hash, w, h, error);
+}
+
+SDL_Surface* rasterize_svg_region(const std::string& path, double x, double y, double vw, double vh, int w, int h,
+                                  std::string& error) {
+    if (w <= 0 || h <= 0 || !(vw > 0) || !(vh > 0)) {
+        error = path + ": bad raster size";
+        return nullptr;
+    }
+    const SvgFile& f = load_file(path);
+    if (!f.ok) {
+        error = "cannot read " + path;
+        return nullptr;
+    }
+    const std::string text = text_for_region(f.text, x, y, vw, vh, w, h);
+    return rasterize_text(path, text, fnv1a(text), w, h, error);
+}
+
 SDL_Surface* rasterize_frame(const Sprite& s, int frame, int w, int h, std::string& error) {
     if (s.files.empty()) {
         error = "sprite " + s.name + " has no frame files";
@@ -193,6 +253,13 @@ SDL_Surface* rasterize_frame(const Sprite& s, int frame, int w, int h, std::stri
     }
     int n = int(s.files.size());
     frame = ((frame % n) + n) % n;
+    // a scene with surroundings fills its raster to the last pixel on every side (not fitted into it
+    // with one scale for both directions), so that no half-covered column shows where it meets them
+    if (s.has_around())
+        return rasterize_svg_region(s.dir + "/" + s.files[size_t(frame)], 0, 0, s.width, s.height, w, h, error);
+    if (s.is_region())
+        return rasterize_svg_region(s.dir + "/" + s.files[size_t(frame)], s.region_x, s.region_y, s.region_w, s.region_h, w,
+                                    h, error);
     return rasterize_svg(s.dir + "/" + s.files[size_t(frame)], w, h, error);
 }
 
@@ -203,19 +270,34 @@ std::string& mask_cache_dir() {
     return d;
 }
 
-constexpr uint32_t kMaskMagic = 0x314b534d;  // "MSK1"
+std::string& shipped_mask_dir() {
+    static std::string d;
+    return d;
+}
 
-// A cached shape: the file's length and hash, the size, then one bit per pixel (alpha >= 128).
-// Anything that does not match exactly is ignored and made again.
+constexpr uint32_t kMaskMagic = 0x324b534d;  // "MSK2" (files of "MSK1" had no checksum: made again)
+
+uint64_t checksum(const std::vector<uint8_t>& bits) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t c : bits) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// A cached shape: the file's length and hash, the size, a checksum of the bits, then one bit per
+// pixel (alpha >= 128). Anything that does not match exactly, the bits' checksum included, is
+// ignored and made again.
 bool read_mask(const std::string& path, const SvgFile& f, int w, int h, std::vector<uint8_t>& alpha) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return false;
-    uint64_t head[4] = {0, 0, 0, 0};
+    uint64_t head[5] = {0, 0, 0, 0, 0};
     const size_t bytes = (size_t(w) * size_t(h) + 7) / 8;
     std::vector<uint8_t> bits(bytes);
     bool ok = std::fread(head, sizeof head, 1, in) == 1 && head[0] == kMaskMagic && head[1] == f.text.size() &&
               head[2] == f.hash && head[3] == (uint64_t(uint32_t(w)) << 32 | uint32_t(h)) &&
-              std::fread(bits.data(), 1, bytes, in) == bytes && std::fgetc(in) == EOF;
+              std::fread(bits.data(), 1, bytes, in) == bytes && std::fgetc(in) == EOF && head[4] == checksum(bits);
     std::fclose(in);
     if (!ok) return false;
     alpha.assign(size_t(w) * size_t(h), 0);
@@ -230,10 +312,10 @@ void write_mask(const std::string& path, const SvgFile& f, int w, int h, const s
     const std::string tmp = path + ".tmp" + std::to_string(long(getpid())) + "_" + std::to_string(serial++);
     std::FILE* out = std::fopen(tmp.c_str(), "wb");
     if (!out) return;
-    const uint64_t head[4] = {kMaskMagic, f.text.size(), f.hash, uint64_t(uint32_t(w)) << 32 | uint32_t(h)};
     std::vector<uint8_t> bits((size_t(w) * size_t(h) + 7) / 8, 0);
     for (size_t i = 0; i < alpha.size(); ++i)
         if (alpha[i] >= 128) bits[i / 8] = uint8_t(bits[i / 8] | (1u << (i % 8)));
+    const uint64_t head[5] = {kMaskMagic, f.text.size(), f.hash, uint64_t(uint32_t(w)) << 32 | uint32_t(h), checksum(bits)};
     bool ok = std::fwrite(head, sizeof head, 1, out) == 1 && std::fwrite(bits.data(), 1, bits.size(), out) == bits.size();
     ok = std::fclose(out) == 0 && ok;
     if (ok) std::filesystem::rename(tmp, path, ec);
@@ -243,6 +325,21 @@ void write_mask(const std::string& path, const SvgFile& f, int w, int h, const s
 }  // namespace
 
 void set_mask_cache_dir(const std::string& dir) { mask_cache_dir() = dir; }
+
+void set_shipped_mask_dir(const std::string& dir) { shipped_mask_dir() = dir; }
+
+std::string find_shipped_mask_dir(const std::string& assets) {
+    std::vector<std::string> places;
+    if (!assets.empty()) places.push_back(assets + "/masks");
+    if (char* base = SDL_GetBasePath()) {
+        places.push_back(std::string(base) + "masks");
+        SDL_free(base);
+    }
+    std::error_code ec;
+    for (const std::string& p : places)
+        if (std::filesystem::is_directory(p, ec)) return p;
+    return "";
+}
 
 std::string default_mask_cache_dir() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
@@ -259,14 +356,19 @@ void install_svg_mask_loader() {
         // that is kept per file and size, so later runs need not rasterize the art again
         std::string cached;
         const SvgFile* file = nullptr;
-        if (!mask_cache_dir().empty() && !s.files.empty() && w > 0 && h > 0) {
+        if ((!mask_cache_dir().empty() || !shipped_mask_dir().empty()) && !s.files.empty() && w > 0 && h > 0) {
             const int n = int(s.files.size());
             file = &load_file(s.dir + "/" + s.files[size_t(((frame % n) + n) % n)]);
             if (file->ok) {
                 char name[80];
                 std::snprintf(name, sizeof name, "%016llx_%dx%d.mask", static_cast<unsigned long long>(file->hash), w, h);
-                cached = mask_cache_dir() + "/" + name;
-                if (read_mask(cached, *file, w, h, alpha)) return true;
+                // the shapes that came with the art first, then the ones this machine made
+                if (!shipped_mask_dir().empty() && read_mask(shipped_mask_dir() + "/" + name, *file, w, h, alpha))
+                    return true;
+                if (!mask_cache_dir().empty()) {
+                    cached = mask_cache_dir() + "/" + name;
+                    if (read_mask(cached, *file, w, h, alpha)) return true;
+                }
             }
         }
         SDL_Surface* surf = rasterize_frame(s, frame, w, h, error);
@@ -293,6 +395,17 @@ bool validate_sprites(std::string& error) {
             SDL_Surface* surf = rasterize_frame(*s, int(f), s->width, s->height, e);
             if (!surf) {
                 error = "sprite " + name + ": " + s->files[f] + ": " + e;
+                return false;
+            }
+            SDL_FreeSurface(surf);
+        }
+        if (s->has_around()) {
+            std::string e;
+            const std::string path = s->dir + "/" + s->around;
+            SDL_Surface* surf = rasterize_svg_region(path, s->around_x, s->around_y, s->around_w, s->around_h,
+                                                     std::max(1, int(s->around_w / 4)), std::max(1, int(s->around_h / 4)), e);
+            if (!surf) {
+                error = "backdrop " + name + ": " + s->around + ": " + e;
                 return false;
             }
             SDL_FreeSurface(surf);

@@ -15,7 +15,12 @@ namespace eng::sdl {
 // Rasterizes an SVG file at exactly w x h pixels into a new RGBA32 surface (caller frees it).
 // Null with a message on failure.
 SDL_Surface* rasterize_svg(const std::string& path, int w, int h, std::string& error);
-// The same for one frame of a sprite (frame index wraps).
+// The rectangle (x, y, vw, vh) of the file's own coordinates at exactly w x h pixels: only that piece
+// of the picture is rasterized (surroundings are drawn as such pieces).
+SDL_Surface* rasterize_svg_region(const std::string& path, double x, double y, double vw, double vh, int w, int h,
+                                  std::string& error);
+// The same for one frame of a sprite (frame index wraps); a piece of a picture (Sprite::is_region)
+// is rasterized from its rectangle.
 SDL_Surface* rasterize_frame(const Sprite& s, int frame, int w, int h, std::string& error);
 
 // The on-disk raster cache ($XDG_CACHE_HOME/grimbeak/raster or ~/.cache/grimbeak/raster), keyed by
@@ -28,6 +33,11 @@ std::string default_raster_cache_dir();
 // without rasterizing. Off by default (an empty folder); the game turns it on.
 void set_mask_cache_dir(const std::string& dir);
 std::string default_mask_cache_dir();
+// Shapes made at build time with the art (`grimbeak_shapes`), in the same form: read first, never
+// written, so a first run costs what a later one does. Empty (the default) turns them off.
+void set_shipped_mask_dir(const std::string& dir);
+// The first of `<assets>/masks` and `masks` beside the program that exists, else empty.
+std::string find_shipped_mask_dir(const std::string& assets);
 
 // Time spent rasterizing so far (for measurements), in seconds, and the number of rasters made.
 struct RasterStats { double seconds = 0; long rasterized = 0, from_disk = 0; };

@@ -14,6 +14,7 @@
 #include "engine/sdl/audio.h"
 #include "engine/sdl/device.h"
 #include "engine/sdl/frontend.h"
+#include "engine/sdl/platform.h"
 #include "engine/sdl/sdl_canvas.h"
 
 namespace eng::sdl {
@@ -26,11 +27,6 @@ constexpr double kGravity = 9.81;
 // The finger id the mouse has when the device's own controls see it (touch fingers are never negative).
 constexpr SDL_FingerID kMouseFinger = -1;
 const char* const kOverlayFont = "__overlay";
-
-bool is_phone() {
-    const char* p = SDL_GetPlatform();
-    return std::strcmp(p, "Android") == 0 || std::strcmp(p, "iOS") == 0;
-}
 
 // Feeds the engine's input from SDL events and works out the tilt.
 class InputFeed {
@@ -232,9 +228,12 @@ private:
         switch (b.button) {
             case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pad_left_ = down; pad_key(Key::Left, down); break;
             case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pad_right_ = down; pad_key(Key::Right, down); break;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP: pad_key(Key::Up, down); break;  // a row up in the settings, a jump
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: pad_key(Key::Down, down); break;
             case SDL_CONTROLLER_BUTTON_A: pad_key(Key::Up, down); pad_key(Key::Confirm, down); break;
             case SDL_CONTROLLER_BUTTON_B: pad_key(Key::Down, down); pad_key(Key::Cancel, down); break;
             case SDL_CONTROLLER_BUTTON_BACK: pad_key(Key::Backspace, down); break;
+            case SDL_CONTROLLER_BUTTON_START: pad_key(Key::Confirm, down); break;  // confirms, as south does
             default: return;
         }
     }
@@ -309,15 +308,24 @@ bool save_window_png(SDL_Renderer* r, const std::string& path, std::string& erro
 }
 
 // Masks and rasters of a room's art, made in the background so that its steps never wait on them.
+// `room` is the current room or one that comes next (its art made ready before the change).
 void prepare_room(Engine& e, SdlCanvas& canvas, Tasks& tasks,
-                  const std::function<std::vector<const Sprite*>(const std::string&)>& room_art) {
-    const std::string room = e.room_name();
+                  const std::function<std::vector<const Sprite*>(const std::string&)>& room_art,
+                  const std::string& room) {
     std::vector<const Sprite*> art = room_art ? room_art(room) : std::vector<const Sprite*>{};
     for (const Sprite* s : canvas.seen_in(room)) art.push_back(s);
     std::sort(art.begin(), art.end());
     art.erase(std::unique(art.begin(), art.end()), art.end());
-    const View& v = e.view();
-    const double scale = canvas.scale_for_view(v.w > 0 ? v.w : e.room_width(), v.h > 0 ? v.h : e.room_height());
+    double vw = 0, vh = 0;
+    if (room == e.room_name()) {
+        const View& v = e.view();
+        vw = v.w > 0 ? v.w : e.room_width();
+        vh = v.h > 0 ? v.h : e.room_height();
+    } else if (const RoomDef* r = e.find_room(room)) {
+        vw = r->view_w > 0 ? r->view_w : r->width;
+        vh = r->view_h > 0 ? r->view_h : r->height;
+    }
+    const double scale = canvas.scale_for_view(vw > 0 ? vw : 640, vh > 0 ? vh : 480);
     for (const Sprite* s : art) {
         if (!s) continue;
         if (s->shares_mask() && !s->has_mask()) {
@@ -371,6 +379,7 @@ public:
             tasks_ = own_tasks_.get();
         }
         feed_.open_devices(haptics_);
+        if (auto* p = dynamic_cast<SdlPlatform*>(&e.platform())) p->window = win;
         canvas_.set_max_pixels(opt.max_draw_pixels);
         e.set_canvas(&canvas_);
         e.set_audio(audio_);
@@ -383,10 +392,13 @@ public:
 #endif
         overlay_ = opt.debug_overlay;
         freq_ = double(SDL_GetPerformanceFrequency());
+        remember_place();
         if (opt.start) opt.start();
     }
 
     ~Window() override {
+        if (opt_.on_close)
+            opt_.on_close(kept_x_, kept_y_, kept_w_, kept_h_, (SDL_GetWindowFlags(win_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
         if (steps_ > 1) {
             SdlCanvas::Stats st = canvas_.stats();
             char line[600];
@@ -408,7 +420,7 @@ public:
             for (const auto& [n, sp] : SpriteStore::get().all())
                 if (sp->has_mask()) {
                     const Mask& m = sp->mask(0);
-                    mask_bytes += m.bits.size() + (m.runs.size() + m.run_start.size() + m.row_l.size() * 2) * sizeof(int);
+                    mask_bytes += m.bits.size() + (m.packed.size() + m.packed_mirror.size()) * sizeof(uint64_t) + (m.runs.size() + m.run_start.size() + m.row_l.size() * 2) * sizeof(int);
                 }
             size_t pcm = 0;
             if (auto* sa = dynamic_cast<SdlAudio*>(audio_)) pcm = sa->held().bytes;
@@ -425,6 +437,7 @@ public:
         haptics_.stop_all();
         e_.set_canvas(nullptr);
         e_.set_haptics(nullptr);
+        if (auto* p = dynamic_cast<SdlPlatform*>(&e_.platform())) p->window = nullptr;
         if (!opt_.audio) e_.set_audio(nullptr);
         own_audio_.reset();
         canvas_.drop_textures();
@@ -510,11 +523,18 @@ public:
                 // the room changed at the end of this step: its art gets the time until the next
                 room_ = e_.room_name();
                 canvas_.set_room(room_);
-                prepare_room(e_, canvas_, *tasks_, opt_.room_art);
+                prepare_room(e_, canvas_, *tasks_, opt_.room_art, room_);
                 first_of_room_ = true;
+                next_.clear();
+                made_ready_.clear();
             } else if (first_of_room_) {
                 first_room_ms_ = std::max(first_room_ms_, ms);
                 first_of_room_ = false;
+                release_at_ = steps_ + 2;
+            } else if (steps_ == release_at_) {
+                // two frames into a room: the art of the rooms left behind goes (what this room
+                // drew or had made ready stays)
+                canvas_.release_unused(2);
             }
         }
         ++steps_;
@@ -558,8 +578,9 @@ public:
             // the rest of the first room's art, now that its first frame is up
             room_ = e_.room_name();
             canvas_.set_room(room_);
-            prepare_room(e_, canvas_, *tasks_, opt_.room_art);
+            prepare_room(e_, canvas_, *tasks_, opt_.room_art, room_);
         }
+        make_next_rooms_ready();
         if (steps_ > 1) {  // the first step rasterizes the room's art
             step_time_ += double(t1 - t0) / freq_;
             present_time_ += double(t2 - t1) / freq_;
@@ -570,12 +591,42 @@ public:
         return !last;
     }
 
+    // The rooms the game says come next: once the answer has held for a third of a second (a
+    // row of entries sliding past asks for nothing), their art is made in the background.
+    const std::vector<std::string>& made_ready() const { return made_ready_; }
+
 private:
+    void make_next_rooms_ready() {
+        if (!opt_.next_rooms || room_.empty()) return;
+        std::vector<std::string> next = opt_.next_rooms(e_);
+        if (next != next_) {
+            next_ = std::move(next);
+            next_since_ = steps_;
+            return;
+        }
+        if (steps_ - next_since_ < 10) return;
+        for (const std::string& r : next_) {
+            if (r == room_ || std::find(made_ready_.begin(), made_ready_.end(), r) != made_ready_.end()) continue;
+            made_ready_.push_back(r);
+            debug_log("window: making " + r + "'s art ready in " + room_);
+            prepare_room(e_, canvas_, *tasks_, opt_.room_art, r);
+        }
+    }
+
     static std::vector<FontSpec> with_overlay_font(const std::vector<FontSpec>& game) {
         std::vector<FontSpec> fonts = game;
         fonts.push_back(FontSpec{kOverlayFont, "DejaVu Sans", 11});
         if (game.empty()) std::swap(fonts.front(), fonts.back());  // no game fonts: the overlay's is the default
         return fonts;
+    }
+
+    // The place and size the window reopens with: its last ones as an ordinary window (not
+    // fullscreen, maximized or minimized).
+    void remember_place() {
+        const Uint32 f = SDL_GetWindowFlags(win_);
+        if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+        SDL_GetWindowPosition(win_, &kept_x_, &kept_y_);
+        SDL_GetWindowSize(win_, &kept_w_, &kept_h_);
     }
 
     void handle(const SDL_Event& ev) {
@@ -588,17 +639,18 @@ private:
             case SDL_RENDER_DEVICE_RESET: canvas_.drop_textures(); break;
             case SDL_WINDOWEVENT:
                 switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_MOVED:
+                    case SDL_WINDOWEVENT_RESIZED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: remember_place(); break;
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN: set_paused(true); break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_MAXIMIZED:
                     case SDL_WINDOWEVENT_SHOWN: set_paused(false); break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        if (is_phone()) set_paused(true);
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        if (is_phone()) set_paused(false);
-                        break;
+                    // without the focus the game waits where it stopped (a desktop player who
+                    // switches windows comes back to the same moment of the match)
+                    case SDL_WINDOWEVENT_FOCUS_LOST: set_paused(true); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: set_paused(false); break;
                     default: break;
                 }
                 break;
@@ -620,13 +672,17 @@ private:
     struct Kept {  // what the window needs of its options after opening
         Kept(const WindowOptions& o)
             : audio(o.audio), max_steps(o.max_steps), screenshot_path(o.screenshot_path), before_step(o.before_step),
-              room_art(o.room_art) {}
+              room_art(o.room_art), next_rooms(o.next_rooms), on_close(o.on_close) {}
         Audio* audio;
         long max_steps;
         std::string screenshot_path;
         std::function<void(Engine&)> before_step;
         std::function<std::vector<const Sprite*>(const std::string&)> room_art;
+        std::function<std::vector<std::string>(const Engine&)> next_rooms;
+        std::function<void(int, int, int, int, bool)> on_close;
     } opt_;
+    std::vector<std::string> next_, made_ready_;  // what the game says comes next; rooms made ready
+    long next_since_ = 0, release_at_ = -1;
     SDL_Window* win_;
     SDL_Renderer* ren_;
     SdlCanvas canvas_;
@@ -649,7 +705,51 @@ private:
     double step_time_ = 0, present_time_ = 0, first_frame_ = 0;
     int dw_ = 0, dh_ = 0;
     int result_ = 0;
+    int kept_x_ = 0, kept_y_ = 0, kept_w_ = 0, kept_h_ = 0;
 };
+
+struct WindowPlace {
+    int x, y, w, h;
+};
+
+// The display whose usable area holds the point, or -1.
+int display_holding(int x, int y) {
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(d, &r) == 0 && x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) return d;
+    }
+    return -1;
+}
+
+// Where and how big the window opens: a kept place only while its middle is on a display, and
+// a size too big for that display's usable area scaled down to fit, keeping its shape (room is
+// left for the window's frame and title bar).
+WindowPlace window_place(const WindowOptions& opt) {
+    WindowPlace p{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), std::max(1, opt.width), std::max(1, opt.height)};
+    int display = 0;
+    if (opt.place) {
+        const int d = display_holding(opt.x + p.w / 2, opt.y + p.h / 2);
+        if (d >= 0) {
+            p.x = opt.x;
+            p.y = opt.y;
+            display = d;
+        }
+    }
+    SDL_Rect usable;
+    if (opt.fit && SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const double room_w = usable.w * 0.96, room_h = usable.h * 0.92;
+        const double scale = std::min({1.0, room_w / p.w, room_h / p.h});
+        if (scale < 1) {
+            p.w = std::max(1, int(p.w * scale));
+            p.h = std::max(1, int(p.h * scale));
+            if (p.x != int(SDL_WINDOWPOS_CENTERED)) {  // a kept place that no longer fits: centre it
+                p.x = p.y = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+            }
+        }
+    }
+    if (p.x == int(SDL_WINDOWPOS_CENTERED)) p.x = p.y = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    return p;
+}
 
 // The window and renderer, or null after a one-line message.
 bool open_sdl_window(const WindowOptions& opt, SDL_Window*& win, SDL_Renderer*& ren) {
@@ -680,13 +780,14 @@ bool open_sdl_window(const WindowOptions& opt, SDL_Window*& win, SDL_Renderer*& 
     SDL_InitSubSystem(SDL_INIT_SENSOR);
     Uint32 flags = SDL_WINDOW_RESIZABLE | (device::high_density() ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
     if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    win = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                           std::max(1, opt.width), std::max(1, opt.height), flags);
+    const WindowPlace at = window_place(opt);
+    win = SDL_CreateWindow(opt.title.c_str(), at.x, at.y, at.w, at.h, flags);
     if (!win) {
         std::fprintf(stderr, "grimbeak: cannot open a window: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_SENSOR | SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO);
         return false;
     }
+    SDL_SetWindowMinimumSize(win, std::min(opt.min_width, at.w), std::min(opt.min_height, at.h));
     if (!opt.icon_svg.empty()) {
         // the task bar's picture of the window, for desktops that do not take it from the desktop entry
         SDL_RWops* rw = SDL_RWFromFile(opt.icon_svg.c_str(), "rb");

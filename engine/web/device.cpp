@@ -41,6 +41,7 @@ namespace eng::web {
 namespace {
 
 std::function<bool()> g_wanted;
+bool g_buttons_chosen = false;
 
 struct Steering {
     bool shown = false;
@@ -88,6 +89,7 @@ bool sensor_tilt(double& t) {
 }  // namespace
 
 void set_steering_wanted(std::function<bool()> wanted) { g_wanted = std::move(wanted); }
+void set_steer_buttons(bool on) { g_buttons_chosen = on; }
 bool touch_steering_shown() { return g_steer.shown; }
 bool page_hidden() { return gb_page_hidden() != 0; }
 
@@ -102,7 +104,7 @@ bool high_density() { return gb_has_webgl() != 0; }
 void opened(Engine&, SDL_Window*, SDL_Renderer* r) { g_steer.ren = r; }
 
 bool tilt(double& t) {
-    if (eng::web::sensor_tilt(t)) return true;
+    if (!eng::web::g_buttons_chosen && eng::web::sensor_tilt(t)) return true;
     if (!g_steer.shown) return false;
     t = g_steer.left == g_steer.right ? 0 : g_steer.left ? -1 : 1;  // both held: straight on
     return true;
@@ -137,7 +139,8 @@ bool finger(Uint32 kind, SDL_FingerID id, double x, double y) {
 void draw(SDL_Renderer* r, int w, int h) {
     auto& s = g_steer;
     double unused = 0;
-    bool show = eng::web::g_wanted && eng::web::g_wanted() && !eng::web::sensor_tilt(unused);
+    const bool show = steering_use(eng::web::g_buttons_chosen, eng::web::sensor_tilt(unused),
+                                   eng::web::g_wanted && eng::web::g_wanted()).buttons;
     if (show != s.shown) {
         s.shown = show;
         gb_set_steering_shown(show ? 1 : 0);

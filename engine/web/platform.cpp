@@ -35,6 +35,11 @@ OsKind browser_os() {
 
 WebPlatform::WebPlatform() { os_kind = browser_os(); }
 
+void WebPlatform::set_steer_buttons(bool on) {
+    Platform::set_steer_buttons(on);
+    eng::web::set_steer_buttons(on);
+}
+
 void WebPlatform::open_url(const std::string& url) {
     Platform::open_url(url);
     if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {

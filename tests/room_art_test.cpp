@@ -1,0 +1,58 @@
+// Which rooms' art is made ready before a change: the weigh-in late in a match, the room of the
+// level select's middle entry once the row rests, and only the contestants the weigh-in shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/room_art.h"
+#include "menus/level_select.h"
+#include "tests/game_fixture.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct RoomArt : gt::GameTest {};
+
+bool has(const std::vector<const eng::Sprite*>& art, const std::string& name) {
+    return std::any_of(art.begin(), art.end(), [&](const eng::Sprite* s) { return s->name == name; });
+}
+
+TEST_F(RoomArt, TheWeighInIsMadeReadyInTheLastThirtySecondsOfAMatch) {
+    to_match_start("rmEagle");
+    EXPECT_EQ(grimbeak::next_rooms(e), Strings{});
+    g.time = 31;
+    EXPECT_EQ(grimbeak::next_rooms(e), Strings{});
+    g.time = 30;
+    EXPECT_EQ(grimbeak::next_rooms(e), Strings{"rmScales"});
+    // the weigh-in's art: the scale, the chicken and this level's opponent, not the other nine
+    const auto art = grimbeak::room_art(e, "rmScales");
+    EXPECT_TRUE(has(art, "sprScaleBar"));
+    EXPECT_TRUE(has(art, "sprWeighChicken"));
+    EXPECT_TRUE(has(art, "sprWeighEagle"));
+    EXPECT_FALSE(has(art, "sprWeighLion"));
+    EXPECT_FALSE(has(art, "sprWeighShark"));
+}
+
+TEST_F(RoomArt, TheLevelSelectMakesTheMiddleEntrysRoomReadyOnceAtRest) {
+    struct Case { int item; bool unlocked; Strings want; };
+    const Case cases[] = {
+        {0, true, {"rmTutorial"}}, {1, true, {"rmEagle"}}, {10, true, {"rmLion"}},
+        {5, false, {}},            {11, true, {"rmMainMenu"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        start("rmLevelSelect");
+        auto* sel = e.first<grimbeak::ObjLevelSelect>();
+        ASSERT_NE(sel, nullptr);
+        ASSERT_GE(run_until([&] { return sel->car.at_rest(); }, 200), 0);
+        sel->car.menu_item = c.item;  // the row resting on that entry
+        g.unlocked[size_t(std::clamp(c.item, 1, 10))] = c.unlocked ? 1 : 0;
+        EXPECT_EQ(grimbeak::next_rooms(e), c.want);
+        // while the row slides, nothing is asked for
+        sel->car.target_offset = sel->car.current_offset - 300;
+        EXPECT_EQ(grimbeak::next_rooms(e), Strings{});
+    }
+}
+
+}  // namespace
