@@ -58,8 +58,23 @@ macro(web_targets)
   target_link_libraries(web_icon PRIVATE engine)
   target_link_options(web_icon PRIVATE "SHELL:-s NODERAWFS=1" "SHELL:-s ENVIRONMENT=node" "SHELL:-s EXIT_RUNTIME=1")
 
-  # The site's program: its script, the wasm and the preloaded art and fonts (tools/web/finish.mjs
-  # copies them into the site under versioned names).
+  # The collision shapes made once with the art, by the browser's own rasterizer under node, and
+  # shipped in the data: a phone never rasterizes art for collisions.
+  find_program(GRIMBEAK_NODE node REQUIRED)
+  add_executable(web_shapes tools/make_shapes.cpp)
+  target_link_libraries(web_shapes PRIVATE game)
+  target_link_options(web_shapes PRIVATE "SHELL:-s NODERAWFS=1" "SHELL:-s ENVIRONMENT=node" "SHELL:-s EXIT_RUNTIME=1")
+  file(GLOB_RECURSE _shape_art CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/sprites/*")
+  add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/masks.stamp"
+    COMMAND "${GRIMBEAK_NODE}" --no-experimental-fetch $<TARGET_FILE:web_shapes> "${CMAKE_SOURCE_DIR}/assets"
+            "${CMAKE_BINARY_DIR}/masks"
+    COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/masks.stamp"
+    DEPENDS web_shapes ${_shape_art}
+    COMMENT "Making the collision shapes of the art" VERBATIM)
+  add_custom_target(web_shapes_made DEPENDS "${CMAKE_BINARY_DIR}/masks.stamp")
+
+  # The site's program: its script, the wasm and the preloaded art, shapes and fonts
+  # (tools/web/finish.mjs copies them into the site under versioned names).
   add_executable(grimbeak_web web/main.cpp)
   target_link_libraries(grimbeak_web PRIVATE game)
   set_target_properties(grimbeak_web PROPERTIES OUTPUT_NAME grimbeak RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/web-out"
@@ -70,7 +85,9 @@ macro(web_targets)
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/sprites@/assets/sprites"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/touch@/assets/touch"
+    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/masks@/assets/masks"
     "SHELL:--preload-file ${WEB_FONT_DIR}@/fonts")
   file(GLOB_RECURSE _art CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/sprites/*" "${CMAKE_SOURCE_DIR}/assets/touch/*")
-  set_property(TARGET grimbeak_web APPEND PROPERTY LINK_DEPENDS ${_art})
+  set_property(TARGET grimbeak_web APPEND PROPERTY LINK_DEPENDS ${_art} "${CMAKE_BINARY_DIR}/masks.stamp")
+  add_dependencies(grimbeak_web web_shapes_made)
 endmacro()

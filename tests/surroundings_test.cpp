@@ -31,7 +31,10 @@
 namespace {
 
 constexpr eng::Color kMarker{255, 0, 254};
-constexpr double kMirrorLimit = 0.6;
+// Mirrored copies score 0.8 to 1 (today's mirrored scenery: up to 0.97 to 1.00 in every room but
+// four); a symmetric pattern that runs on in step across the edge (the Colosseum's arcade) reaches
+// about 0.65 without being a copy.
+constexpr double kMirrorLimit = 0.75;
 
 struct Shape { const char* name; int w, h; };
 const Shape kShapes[] = {{"4:3", 1024, 768},    {"16:10", 1152, 720}, {"16:9", 1280, 720},
@@ -41,8 +44,6 @@ const Shape kShapes[] = {{"4:3", 1024, 768},    {"16:10", 1152, 720}, {"16:9", 1
 // printed but not held against them, until the manifest names their surroundings. Empty once every
 // room is done.
 const char* const kAwaitingSurroundings[] = {
-    "bgShore", "bgOutback", "bgStadium", "bgColosseum",
-    "bgMenu", "bgLevelSelect", "bgAbout", "bgNYC1", "bgEgypt", "bgRome2", "bgStory", "bgScales", "bgOrbs",
     "bgConclusion0", "bgConclusion1",
 };
 
@@ -324,7 +325,10 @@ TEST_P(RoomSurroundings, AsItOpens) {
     const std::string room = GetParam();
     mark(room);
     start(room, 5);
-    run(3);
+    // the orb award's orb spirals in across the strips around the room for 150 steps, and a round
+    // sprite lying across the room's edge is its own mirror image: that room is looked at once the
+    // orb has burst and its flash has faded
+    run(room == "rmOrbs" ? 180 : 3);
     check(room, false, backdrops());
 }
 

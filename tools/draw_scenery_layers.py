@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Draws the flip-book layers of the four levels whose scenery moves, as SVG files in
-assets/sprites/scenery/. Each layer is a transparent picture laid over the level's still backdrop:
-1560 x 640, covering room x -180 .. 1380 (origin 180 0 in the manifest), drawn in room
-coordinates inside one translate(180,0) group. Run it again after changing a drawing:
+assets/sprites/scenery/. Each layer is a transparent picture laid over the level's still backdrop
+and its surroundings (bg_NAME_around.svg): 2400 x 640, covering room x -600 .. 1800 (origin 600 0
+in the manifest), drawn in room coordinates inside one translate(600,0) group. What moves beside
+the room belongs to the surroundings' own composition there (the city's bridge runs on to its
+anchorage, the shore's jetty stands in calm water, the Colosseum's left wall and the right pier
+carry banners of their own). Run it again after changing a drawing:
 
     tools/draw_scenery_layers.py
 """
@@ -10,7 +13,7 @@ import math
 import os
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "sprites", "scenery")
-W, H, OX = 1560, 640, 180
+W, H, OX = 2400, 640, 600
 LEFT, RIGHT = -OX, W - OX  # room x covered
 
 
@@ -25,8 +28,8 @@ def f(v):
 
 # ---------------------------------------------------------------- the city: traffic on the bridge, boats, lights
 
-DECK_TOP = 420                   # cars drive on the bridge deck, room x 548 .. 1372
-DECK = (548, 1372)
+DECK_TOP = 420                   # cars drive on the bridge deck, room x 548 .. 1480 (its anchorage)
+DECK = (548, 1480)
 TOWERS = [(752, 824), (1000, 1072)]  # the cars pass behind the bridge's towers
 CAR_COLOURS = [("#f3d27a", "#b8964a"), ("#a9c7de", "#7895ad"), ("#e9a58f", "#b27360"), ("#c9d9b0", "#93a67b")]
 
@@ -86,8 +89,9 @@ def city(frame):
     bob = [0, -1.5, -2.5, -1.5, 0, 1][frame]
     out.append(tug(640, 490 + bob))
     out.append(sailboat(1180, 474 - bob, 3 * math.sin(frame * math.pi / 3)))
+    out.append(tug(1420, 494 - bob))
     out.append("    <!-- lamps along the deck's rail light up in a running chain -->\n")
-    for j, lx in enumerate(range(560, 1372, 36)):
+    for j, lx in enumerate(range(560, 1480, 36)):
         if not on_deck(lx):
             continue
         lit = j % 3 == frame % 3
@@ -114,6 +118,9 @@ def wave_path(y, amp, length, phase, x0=LEFT, x1=RIGHT):
     return d, pts
 
 
+JETTY = 1300  # the shore's jetty starts here, in the surroundings
+
+
 def shore(frame):
     n = 4
     out = []
@@ -130,8 +137,10 @@ def shore(frame):
     out.append("    <!-- crests rolling towards the beach -->\n")
     for row, y in enumerate([372, 404, 436]):
         yy = y + frame * 6
-        for k in range(-1, 9):
+        for k in range(-1, 14):
             x = LEFT + k * 190 + (row * 70) + frame * 14
+            if x > JETTY - 60:
+                continue  # the water under and beyond the jetty lies calm
             out.append(f'    <path d="M{f(x)},{f(yy)} Q{f(x + 26)},{f(yy - 9)} {f(x + 52)},{f(yy)}" fill="none" '
                        f'stroke="#ffffff" stroke-width="3" stroke-linecap="round" opacity="0.9"/>\n')
     # glints of sun on the water, a different handful each frame
@@ -141,6 +150,8 @@ def shore(frame):
             continue
         gx = LEFT + (j * 137) % (RIGHT - LEFT)
         gy = 344 + (j * 53) % 90
+        if gx > JETTY - 10 and gy > 360:
+            continue
         out.append(f'    <path d="M{gx - 6},{gy} H{gx + 6} M{gx},{gy - 4} V{gy + 4}" stroke="#ffffff" stroke-width="2" '
                    f'stroke-linecap="round"/>\n')
     return svg(f"shore waves, frame {frame} of {n}", "".join(out))
@@ -155,13 +166,13 @@ def outback(frame):
                                                         (452, 3, 120, "#f2c6a0", 0.45)]):
         phase = 2 * math.pi * frame / n + row
         # broken ripples: only some stretches of each line shimmer
-        for k in range(-1, 14):
+        for k in range(-1, 20):
             x0 = LEFT + k * 130 + row * 40 + frame * length / n
             d, _ = wave_path(y, amp, length, phase, x0, x0 + 70)
             out.append(f'    <path d="{d}" fill="none" stroke="{colour}" stroke-width="2" stroke-linecap="round" '
                        f'opacity="{op}"/>\n')
     out.append("    <!-- dust drifting along the plain on the wind -->\n")
-    for k in range(-1, 6):
+    for k in range(-1, 8):
         x = LEFT + k * 330 + frame * 110
         y = 500 + (k % 2) * 14
         out.append(f'    <g opacity="0.6" stroke="#c98b64" stroke-width="1.5">\n'
@@ -177,19 +188,21 @@ def outback(frame):
 
 # ---------------------------------------------------------------- the Colosseum: banners on the top wall
 
-BANNERS = [(-140, "#c8553d", "#e58a70"), (40, "#f0b35e", "#f6cc8c"), (190, "#9fbfa8", "#bfd6c4"),
-           (340, "#c8553d", "#e58a70"), (490, "#f0b35e", "#f6cc8c")]
-WALL_TOP = 200
+# (x, the wall top it stands on, colour, light): along the top of the full-height wall (room y 200,
+# which the surroundings carry on to room x -330), and one on the lone standing pier on the right
+BANNERS = [(-290, 200, "#9fbfa8", "#bfd6c4"), (-140, 200, "#c8553d", "#e58a70"), (40, 200, "#f0b35e", "#f6cc8c"),
+           (190, 200, "#9fbfa8", "#bfd6c4"), (340, 200, "#c8553d", "#e58a70"), (490, 200, "#f0b35e", "#f6cc8c"),
+           (1592, 262, "#c8553d", "#e58a70")]
 
 
 def colosseum(frame):
     n = 2
     out = ["    <!-- banners on poles along the top of the arena wall, flapping in the evening wind -->\n"]
-    for i, (x, fill, light) in enumerate(BANNERS):
-        top = WALL_TOP - 62
+    for i, (x, wall_top, fill, light) in enumerate(BANNERS):
+        top = wall_top - 62
         flip = (frame + i) % 2
         out.append(f'    <g stroke="#8a5f48" stroke-width="2" stroke-linejoin="round" stroke-linecap="round">\n')
-        out.append(f'      <path d="M{x},{WALL_TOP} V{top}" fill="none" stroke-width="3"/>\n')
+        out.append(f'      <path d="M{x},{wall_top} V{top}" fill="none" stroke-width="3"/>\n')
         out.append(f'      <circle cx="{x}" cy="{top - 3}" r="3" fill="#e9c45b"/>\n')
         if flip == 0:
             flag = (f"M{x},{top + 2} Q{x + 16},{top - 4} {x + 30},{top + 3} Q{x + 40},{top + 8} {x + 50},{top + 6} "
@@ -203,7 +216,7 @@ def colosseum(frame):
             shine = f"M{x},{top + 2} Q{x + 14},{top + 7} {x + 28},{top + 1} L{x + 28},{top + 6} Q{x + 14},{top + 12} {x},{top + 8} Z"
         out.append(f'      <path d="{flag}" fill="{fill}"/>\n')
         out.append(f'      <path d="{shine}" fill="{light}" stroke="none"/>\n')
-        out.append(f'      <path d="M{x - 5},{WALL_TOP} H{x + 5}" fill="none" stroke-width="3"/>\n')
+        out.append(f'      <path d="M{x - 5},{wall_top} H{x + 5}" fill="none" stroke-width="3"/>\n')
         out.append('    </g>\n')
     return svg(f"Colosseum banners, frame {frame} of {n}", "".join(out))
 

@@ -38,6 +38,7 @@
 #include "engine/web/web.h"
 #include "game/autoplay.h"
 #include "game/game.h"
+#include "game/room_art.h"
 #include "game/trace.h"
 #include "menus/music.h"
 #include "menus/music_data.h"
@@ -87,6 +88,10 @@ struct App {
     double synth_ms = 0, art_ms = 0, load_ms = 0;
     double t_start = 0;
     size_t peak_texture_bytes = 0;
+    // the page's own frames: the time between two animation frames (the drawing and the present
+    // between them), the longest near a room change (within 30 frames after it)
+    double last_frame_at = 0, longest_gap = 0, longest_room_gap = 0;
+    long gaps = 0, gaps_over_33 = 0, gaps_over_50 = 0, gaps_over_100 = 0, since_room = 1000;
     std::string stats_json;
 };
 
@@ -147,6 +152,7 @@ bool load_step(App& a) {
             gb_progress("art", 0.62);
             if (!load_assets("/assets", err)) return fail(err), false;
             eng::sdl::install_svg_mask_loader();
+            eng::sdl::set_shipped_mask_dir("/assets/masks");  // made with the art at build time
             if (!check_art(err)) return fail(err), false;
             register_kinds();
             setup_engine(a.e, a.g);
@@ -172,6 +178,9 @@ bool load_step(App& a) {
             w.before_step = [&a](eng::Engine&) {
                 if (a.autoplay) a.autoplayer.drive(a.e);
             };
+            // each room's art, and the next room's before the change, in slices between frames
+            w.room_art = [&a](const std::string& room) { return room_art(a.e, room); };
+            w.next_rooms = [](const eng::Engine& en) { return next_rooms(en); };
             a.win = eng::sdl::GameWindow::open(a.e, w);
             if (!a.win) return fail("cannot open the game's canvas"), false;
             eng::web::set_steering_wanted([&a] { return a.e.count<ObjPlayer>() > 0; });
@@ -194,6 +203,17 @@ bool load_step(App& a) {
 
 void game_frame(App& a) {
     double now = emscripten_get_now();
+    if (a.last_frame_at > 0 && !eng::web::page_hidden()) {
+        const double gap = now - a.last_frame_at;
+        ++a.gaps;
+        a.gaps_over_33 += gap > 33.4;
+        a.gaps_over_50 += gap > 50;
+        a.gaps_over_100 += gap > 100;
+        a.longest_gap = std::max(a.longest_gap, gap);
+        if (a.since_room <= 30) a.longest_room_gap = std::max(a.longest_room_gap, gap);
+    }
+    a.last_frame_at = now;
+    ++a.since_room;
     bool hidden = eng::web::page_hidden();
     a.win->set_paused(hidden);
     a.win->poll(0);
@@ -215,6 +235,7 @@ void game_frame(App& a) {
         if (a.e.room_name() != a.last_room) {
             a.last_room = a.e.room_name();
             a.room_frames = 0;
+            a.since_room = 0;
         } else if (a.room_frames >= 0 && ++a.room_frames == 2) {
             // two frames into a new room: let the rooms left behind go
             a.win->canvas().release_unused(2);
@@ -276,16 +297,22 @@ EMSCRIPTEN_KEEPALIVE const char* grimbeak_stats() {
             std::snprintf(one, sizeof one, "%s[%.1f,%.1f,%.1f,%.1f]", areas.empty() ? "" : ",", k.x, k.y, k.w, k.h);
             areas += one;
         }
-    char buf[1024];
+    char buf[1280];
+    const eng::sdl::FrameFigures f = a.win ? a.win->figures() : eng::sdl::FrameFigures{};
     std::snprintf(buf, sizeof buf,
                   "{\"steps\":%ld,\"synth_ms\":%.1f,\"first_room_art_ms\":%.1f,\"load_ms\":%.1f,"
                   "\"texture_bytes\":%zu,\"peak_texture_bytes\":%zu,\"sounds_pending\":%zu,\"touch_steering\":%d,"
-                  "\"tilt\":%.3f,\"paused\":%d,\"tracks_made\":%d,\"density\":%.3f,\"key_areas\":[%s]}",
+                  "\"tilt\":%.3f,\"paused\":%d,\"frames\":%ld,\"frame_median_ms\":%.2f,\"frame_slowest_ms\":%.1f,"
+                  "\"frames_over_33\":%ld,\"frames_over_50\":%ld,\"gaps\":%ld,\"gaps_over_33\":%ld,"
+                  "\"gaps_over_50\":%ld,\"gaps_over_100\":%ld,\"longest_gap_ms\":%.0f,\"longest_room_change_gap_ms\":%.0f,"
+                  "\"tracks_made\":%d,\"density\":%.3f,\"key_areas\":[%s]}",
                   a.win ? a.win->steps() : 0L, a.synth_ms, a.art_ms, a.load_ms,
                   a.win ? a.win->canvas().texture_bytes() : size_t(0), a.peak_texture_bytes,
                   size_t(a.tasks->pending()), eng::web::touch_steering_shown() ? 1 : 0,
-                  a.stage >= 3 ? a.e.input().tilt() : 0.0, a.win && a.win->paused() ? 1 : 0,
-                  a.audio ? a.audio->held().tracks_made : 0, a.e.display_density(), areas.c_str());
+                  a.stage >= 3 ? a.e.input().tilt() : 0.0, a.win && a.win->paused() ? 1 : 0, f.frames, f.median_ms,
+                  f.slowest_ms, f.over_33, f.over_50, a.gaps, a.gaps_over_33, a.gaps_over_50, a.gaps_over_100,
+                  a.longest_gap, a.longest_room_gap, a.audio ? a.audio->held().tracks_made : 0, a.e.display_density(),
+                  areas.c_str());
     a.stats_json = buf;
     return a.stats_json.c_str();
 }

@@ -178,4 +178,27 @@
   addEventListener('touchend', arm, true);
   addEventListener('click', arm, true);
   addEventListener('keydown', arm, true);
+
+  // ---- the drawing size: the canvas's backing store holds at most about 1920 x 1080 worth of
+  // pixels whatever the device-pixel ratio (every frame draws all of it; the page scales it up).
+  // The game sizes its canvas from the ratio it reads, so it reads the capped one.
+  var MAX_DRAW_PIXELS = 1920 * 1080;  // the game's default drawing-size cap
+  Module.grimbeakMaxDrawPixels = MAX_DRAW_PIXELS;
+  try {
+    var own = Object.getOwnPropertyDescriptor(window, 'devicePixelRatio') ||
+              Object.getOwnPropertyDescriptor(Object.getPrototypeOf(window), 'devicePixelRatio');
+    var fixed = window.devicePixelRatio || 1;
+    var realRatio = function () {
+      var r = own && own.get ? own.get.call(window) : fixed;
+      return (typeof r === 'number' && r > 0) ? r : 1;
+    };
+    Module.grimbeakRealPixelRatio = realRatio;
+    Object.defineProperty(window, 'devicePixelRatio', {
+      configurable: true,
+      get: function () {
+        var r = realRatio(), css = Math.max(1, innerWidth * innerHeight);
+        return css * r * r > MAX_DRAW_PIXELS ? Math.sqrt(MAX_DRAW_PIXELS / css) : r;
+      }
+    });
+  } catch (e) {}
 })();

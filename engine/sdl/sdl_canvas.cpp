@@ -81,6 +81,9 @@ void SdlCanvas::drop_textures() {
     for (auto& [k, t] : texts_)
         if (t.tex) SDL_DestroyTexture(t.tex);
     texts_.clear();
+    for (auto& [k, im] : particle_images_)
+        if (im.tex) SDL_DestroyTexture(im.tex);
+    particle_images_.clear();
     if (target_) SDL_DestroyTexture(target_);
     target_ = nullptr;
     target_w_ = target_h_ = 0;
@@ -302,6 +305,14 @@ void SdlCanvas::evict() {
                 }
             }
         }
+    for (auto it = particle_images_.begin(); it != particle_images_.end();) {
+        if (frame_ - it->second.used > 300) {
+            if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+            it = particle_images_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.used > 15) {
             SDL_DestroyTexture(it->second.tex);
@@ -566,12 +577,31 @@ void SdlCanvas::sprite(const Sprite& s, int frame, double x, double y, double xs
     }
 }
 
+namespace {
+// Surroundings are cut into pieces of at most this many pixels a side, on a grid of kPieceGrid
+// pixels, so that a slightly different window reuses most of them.
+constexpr int kPieceMax = 2048, kPieceGrid = 16;
+// how far the surroundings reach under the scene's edges, in room pixels
+constexpr double kUnderScene = 4;
+
+int floor_to(double v, int grid) { return int(std::floor(v / grid)) * grid; }
+int ceil_to(double v, int grid) { return int(std::ceil(v / grid)) * grid; }
+}  // namespace
+
 void SdlCanvas::background(const Sprite& s, double x, double y, bool tile_x, bool tile_y, double alpha) {
     if (alpha <= 0.002 || s.width <= 0 || s.height <= 0) return;
     // the picture's origin is the room point (x, y): wider pictures reach beyond the room's edges
     x -= s.origin_x;
     y -= s.origin_y;
-    if (s.has_around()) around(s, x, y, alpha);
+    if (s.has_around()) {
+        pieces(s, s.around, s.around_x, s.around_y, s.around_w, s.around_h, x, y, alpha, true);
+    } else if (!tile_x && !tile_y && s.files.size() == 1 && out_w_ > 0 && s_ > 0 &&
+               (s.width - vw_) * s_ > out_w_ - vw_ * s_ + 2 * kPieceGrid) {
+        // a picture wider than all the display shows (a flip-book layer drawn for the sides):
+        // only the part on the screen is made
+        pieces(s, s.files[0], 0, 0, s.width, s.height, x, y, alpha, false);
+        return;
+    }
     const Raster* r = raster(s, 0, raster_s_, true);
     if (!r || !r->tex) return;
     SDL_SetTextureColorMod(r->tex, 255, 255, 255);
@@ -602,28 +632,18 @@ void SdlCanvas::background(const Sprite& s, double x, double y, bool tile_x, boo
         }
 }
 
-namespace {
-// Surroundings are cut into pieces of at most this many pixels a side, on a grid of kPieceGrid
-// pixels, so that a slightly different window reuses most of them.
-constexpr int kPieceMax = 2048, kPieceGrid = 16;
-// how far the surroundings reach under the scene's edges, in room pixels
-constexpr double kUnderScene = 4;
 
-int floor_to(double v, int grid) { return int(std::floor(v / grid)) * grid; }
-int ceil_to(double v, int grid) { return int(std::ceil(v / grid)) * grid; }
-}  // namespace
-
-const Sprite& SdlCanvas::around_piece(const Sprite& s, int bucket, int px, int py, int pw, int ph) {
-    const std::string key = s.name + "|" + std::to_string(bucket) + "|" + std::to_string(px) + "," + std::to_string(py) +
-                            "," + std::to_string(pw) + "," + std::to_string(ph);
+const Sprite& SdlCanvas::piece(const Sprite& s, const std::string& file, int bucket, int px, int py, int pw, int ph) {
+    const std::string key = s.name + "|" + file + "|" + std::to_string(bucket) + "|" + std::to_string(px) + "," +
+                            std::to_string(py) + "," + std::to_string(pw) + "," + std::to_string(ph);
     static std::unordered_map<std::string, std::unique_ptr<Sprite>> pieces;  // main thread only
     auto& slot = pieces[key];
     if (!slot) {
         const double k = bucket / kBucket;
         slot = std::make_unique<Sprite>();
-        slot->name = s.name + " around " + std::to_string(px) + "," + std::to_string(py);
+        slot->name = s.name + " piece " + std::to_string(px) + "," + std::to_string(py);
         slot->dir = s.dir;
-        slot->files = {s.around};
+        slot->files = {file};
         slot->width = pw;
         slot->height = ph;
         slot->mask_kind = MaskKind::None;
@@ -636,8 +656,9 @@ const Sprite& SdlCanvas::around_piece(const Sprite& s, int bucket, int px, int p
     return *slot;
 }
 
-void SdlCanvas::around(const Sprite& s, double x, double y, double alpha) {
-    if (out_w_ <= 0 || out_h_ <= 0) return;
+bool SdlCanvas::pieces(const Sprite& s, const std::string& file, double ax, double ay, double aw, double ah, double x,
+                       double y, double alpha, bool around) {
+    if (out_w_ <= 0 || out_h_ <= 0) return false;
     // what the display shows of the room around the view, unzoomed (a shake zooms in, never out),
     // over every place the view can take in its room (a camera that moves needs no new pieces)
     const ViewFit f = fit_view(vw_, vh_, out_w_, out_h_);
@@ -646,38 +667,40 @@ void SdlCanvas::around(const Sprite& s, double x, double y, double alpha) {
     const double right = std::max(vx_, rw - vw_) + (out_w_ - f.off_x) / f.scale - x;
     const double top = std::min(vy_, 0.0) - f.off_y / f.scale - y;
     const double bottom = std::max(vy_, rh - vh_) + (out_h_ - f.off_y) / f.scale - y;
-    // the pixel grid of the scene's raster, with the scene's (0, 0) at pixel (0, 0)
+    // the pixel grid of the picture's raster, with its (0, 0) at pixel (0, 0)
     const int bucket = bucket_for(s, raster_s_);
     const double k = bucket / kBucket;
-    const int ex0 = int(std::ceil(s.around_x * k - 1e-6)), ey0 = int(std::ceil(s.around_y * k - 1e-6));
-    const int ex1 = int(std::floor((s.around_x + s.around_w) * k + 1e-6));
-    const int ey1 = int(std::floor((s.around_y + s.around_h) * k + 1e-6));
+    const int ex0 = int(std::ceil(ax * k - 1e-6)), ey0 = int(std::ceil(ay * k - 1e-6));
+    const int ex1 = int(std::floor((ax + aw) * k + 1e-6)), ey1 = int(std::floor((ay + ah) * k + 1e-6));
     const int X0 = std::max(ex0, floor_to(left * k, kPieceGrid)), X1 = std::min(ex1, ceil_to(right * k, kPieceGrid));
     const int Y0 = std::max(ey0, floor_to(top * k, kPieceGrid)), Y1 = std::min(ey1, ceil_to(bottom * k, kPieceGrid));
-    if (X0 >= X1 || Y0 >= Y1) return;
-    // the scene covers the middle: only the bands around it are made
-    const int HX0 = int(std::lround(kUnderScene * k)), HX1 = int(std::lround((s.width - kUnderScene) * k));
-    const int HY0 = int(std::lround(kUnderScene * k)), HY1 = int(std::lround((s.height - kUnderScene) * k));
+    if (X0 >= X1 || Y0 >= Y1) return true;
     struct Band { int x0, y0, x1, y1; };
-    const Band bands[4] = {{X0, Y0, X1, std::min(Y1, HY0)},
-                           {X0, std::max(Y0, HY1), X1, Y1},
-                           {X0, std::max(Y0, HY0), std::min(X1, HX0), std::min(Y1, HY1)},
-                           {std::max(X0, HX1), std::max(Y0, HY0), X1, std::min(Y1, HY1)}};
+    std::vector<Band> bands;
+    if (around) {
+        // the scene covers the middle: only the bands around it are made
+        const int HX0 = int(std::lround(kUnderScene * k)), HX1 = int(std::lround((s.width - kUnderScene) * k));
+        const int HY0 = int(std::lround(kUnderScene * k)), HY1 = int(std::lround((s.height - kUnderScene) * k));
+        bands = {{X0, Y0, X1, std::min(Y1, HY0)},
+                 {X0, std::max(Y0, HY1), X1, Y1},
+                 {X0, std::max(Y0, HY0), std::min(X1, HX0), std::min(Y1, HY1)},
+                 {std::max(X0, HX1), std::max(Y0, HY0), X1, std::min(Y1, HY1)}};
+    } else {
+        bands = {{X0, Y0, X1, Y1}};
+    }
     // whole output pixels, as for the scene itself, so that pieces and scene meet without seams
     auto ox = [&](double rx) { return float(std::floor(offx_ + (rx - vx_) * s_ + 0.5)); };
     auto oy = [&](double ry) { return float(std::floor(offy_ + (ry - vy_) * s_ + 0.5)); };
-    // beyond the picture's own extent the display shows its outermost pixels drawn out
-    const double far_l = std::min(left, s.around_x), far_r = std::max(right, s.around_x + s.around_w);
-    const double far_t = std::min(top, s.around_y), far_b = std::max(bottom, s.around_y + s.around_h);
-    const float fl = ox(x + far_l), fr = ox(x + far_r), ft = oy(y + far_t), fb = oy(y + far_b);
+    // beyond the surroundings' own extent the display shows their outermost pixels drawn out
+    const float fl = ox(x + std::min(left, ax)), fr = ox(x + std::max(right, ax + aw));
+    const float ft = oy(y + std::min(top, ay)), fb = oy(y + std::max(bottom, ay + ah));
     const Uint8 a8 = U8(alpha * 255);
     for (const Band& b : bands) {
         if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
         for (int py = b.y0; py < b.y1; py += kPieceMax)
             for (int px = b.x0; px < b.x1; px += kPieceMax) {
                 const int pw = std::min(kPieceMax, b.x1 - px), ph = std::min(kPieceMax, b.y1 - py);
-                const Sprite& piece = around_piece(s, bucket, px, py, pw, ph);
-                const Raster* r = raster(piece, 0, 1.0, true);
+                const Raster* r = raster(piece(s, file, bucket, px, py, pw, ph), 0, 1.0, true);
                 if (!r || !r->tex) continue;
                 SDL_SetTextureColorMod(r->tex, 255, 255, 255);
                 SDL_SetTextureAlphaMod(r->tex, a8);
@@ -686,6 +709,7 @@ void SdlCanvas::around(const Sprite& s, double x, double y, double alpha) {
                 const float y0 = oy(y + py / k), y1 = oy(y + (py + ph) / k);
                 SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
                 SDL_RenderCopyF(r_, r->tex, nullptr, &dst);
+                if (!around) continue;
                 const bool at_l = px == ex0 && fl < x0, at_r = px + pw == ex1 && fr > x1;
                 const bool at_t = py == ey0 && ft < y0, at_b = py + ph == ey1 && fb > y1;
                 if (!(at_l || at_r || at_t || at_b)) continue;
@@ -705,6 +729,7 @@ void SdlCanvas::around(const Sprite& s, double x, double y, double alpha) {
                 SDL_SetTextureScaleMode(r->tex, SDL_ScaleModeLinear);
             }
     }
+    return true;
 }
 
 // ---------------------------------------------------------------- shapes
@@ -799,70 +824,180 @@ void SdlCanvas::circle(double x, double y, double r, bool outline) {
 
 // ---------------------------------------------------------------- particles
 
+namespace {
+
+// Particle images come in sizes 8 % apart, so that a growing or shrinking particle reuses a few.
+int size_step(double px) { return int(std::lround(std::log(std::max(0.5, px)) / std::log(1.08))) + 16; }
+double step_size(int k) { return std::pow(1.08, k - 16); }
+
+PremulColor over(PremulColor top, PremulColor under) {
+    const float k = 1 - top.a;
+    return {top.r + under.r * k, top.g + under.g * k, top.b + under.b * k, top.a + under.a * k};
+}
+PremulColor premul(Color c, double a) {
+    const float fa = float(a);
+    return {c.r / 255.0f * fa, c.g / 255.0f * fa, c.b / 255.0f * fa, fa};
+}
+Color mix(Color c, Color to, double k) {
+    return Color{U8(c.r + (to.r - c.r) * k), U8(c.g + (to.g - c.g) * k), U8(c.b + (to.b - c.b) * k)};
+}
+Color lerp(Color a, Color b, double t) { return mix(a, b, std::clamp(t, 0.0, 1.0)); }
+uint64_t colour_key(Color c) { return (uint64_t(c.r) << 16) | (uint64_t(c.g) << 8) | c.b; }
+
+// How far a five-pointed star (outer radius ro, inner ri, first point at `turn` radians) reaches
+// from its centre in direction `a`.
+double star_edge(double a, double ro, double ri, double turn) {
+    const double seg = 2 * kPi / 10;
+    double rel = std::fmod(a - turn, 2 * kPi);
+    if (rel < 0) rel += 2 * kPi;
+    const int i = int(rel / seg) % 10;
+    const double a0 = turn + i * seg, a1 = a0 + seg;
+    const double r0 = i % 2 ? ri : ro, r1 = i % 2 ? ro : ri;
+    const double x0 = std::cos(a0) * r0, y0 = std::sin(a0) * r0, x1 = std::cos(a1) * r1, y1 = std::sin(a1) * r1;
+    const double dx = std::cos(a), dy = std::sin(a);
+    // the ray t * (dx, dy) meets the edge from (x0, y0) to (x1, y1)
+    const double ex = x1 - x0, ey = y1 - y0, den = dx * ey - dy * ex;
+    if (std::fabs(den) < 1e-12) return std::min(r0, r1);
+    return (x0 * ey - y0 * ex) / den;
+}
+
+}  // namespace
+
+const SdlCanvas::ParticleImage* SdlCanvas::particle_image(uint64_t key, double reach,
+                                                          const std::function<Rgba(double, double)>& paint) {
+    auto it = particle_images_.find(key);
+    if (it != particle_images_.end()) {
+        it->second.used = frame_;
+        return it->second.tex ? &it->second : nullptr;
+    }
+    ParticleImage im;
+    im.used = frame_;
+    im.size = std::clamp(2 * int(std::ceil(reach)) + 2, 2, 1024);
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, im.size, im.size, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surf) {
+        // 3 x 3 samples a pixel; stored with straight alpha, as the renderers blend it
+        const double c = im.size / 2.0;
+        for (int y = 0; y < im.size; ++y) {
+            Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surf->pixels) + size_t(y) * size_t(surf->pitch));
+            for (int x = 0; x < im.size; ++x) {
+                Rgba sum{0, 0, 0, 0};
+                for (int sy = 0; sy < 3; ++sy)
+                    for (int sx = 0; sx < 3; ++sx) {
+                        Rgba v = paint(x + (sx + 0.5) / 3 - c, y + (sy + 0.5) / 3 - c);
+                        sum = {sum.r + v.r, sum.g + v.g, sum.b + v.b, sum.a + v.a};
+                    }
+                const float a = sum.a / 9;
+                Uint32 px = 0;
+                if (a > 1e-4f) {
+                    const float k = 255.0f / (a * 9);
+                    px = (Uint32(U8(a * 255)) << 24) | (Uint32(U8(sum.r * k)) << 16) | (Uint32(U8(sum.g * k)) << 8) |
+                         Uint32(U8(sum.b * k));
+                }
+                row[x] = px;
+            }
+        }
+        im.tex = SDL_CreateTextureFromSurface(r_, surf);
+        SDL_FreeSurface(surf);
+        if (im.tex) SDL_SetTextureBlendMode(im.tex, SDL_BLENDMODE_BLEND);
+    }
+    auto& slot = particle_images_[key];
+    slot = im;
+    return slot.tex ? &slot : nullptr;
+}
+
+void SdlCanvas::copy_particle(const ParticleImage* im, float x, float y, double alpha) {
+    if (!im) return;
+    SDL_SetTextureAlphaMod(im->tex, U8(alpha * 255));
+    // whole pixels at the image's own size: a plain blended copy
+    const float half = F(im->size / 2.0), side = F(im->size);
+    SDL_FRect dst{std::round(x - half), std::round(y - half), side, side};
+    SDL_RenderCopyF(r_, im->tex, nullptr, &dst);
+}
+
 void SdlCanvas::particle(const Particle& p) {
     double t = p.max_life > 0 ? double(p.life) / double(p.max_life) : 1.0;
     double fade = std::clamp(1.0 - t, 0.0, 1.0);
     if (fade <= 0.002) return;
-    auto mix = [](Color c, Color to, double k) {
-        return Color{U8(c.r + (to.r - c.r) * k), U8(c.g + (to.g - c.g) * k), U8(c.b + (to.b - c.b) * k)};
-    };
     float X, Y;
     room_to_output(p.x, p.y, X, Y);
     double reach = (p.size + 40) * s_;
     if (X + reach < area_.x || Y + reach < area_.y || X - reach > area_.x + area_.w || Y - reach > area_.y + area_.h)
         return;
+    // image keys: the kind in the top byte, then the colour, then the size steps
+    auto key = [](int kind, Color c, int a, int b, int d = 0) {
+        return (uint64_t(kind) << 56) | (colour_key(c) << 32) | (uint64_t(a & 0xff) << 24) | (uint64_t(b & 0xff) << 16) |
+               uint64_t(d & 0xffff);
+    };
     switch (p.kind) {
         case EffectKind::Firework:
         case EffectKind::Explosion:
         case EffectKind::Spark: {
-            // a round, hot head on a thick streak of the colour, in a soft glow; all one shape list.
+            // a round, hot head in a soft glow (one image) on a thick streak of the colour.
             // Blended rather than added, so the colour still reads on the bright backdrops.
-            const double r = std::max(kMinSparkRadius, p.size * 1.1) * s_;  // output pixels
+            const int rk = size_step(std::max(kMinSparkRadius, p.size * 1.1) * s_);
+            const double r = step_size(rk);  // output pixels
+            const int gk = size_step(std::min(r * 2.0, kMaxGlow * s_));
+            const double g = step_size(gk);
             const double streak = p.kind == EffectKind::Spark ? 1.2 : 2.0;
             float tx, ty;
             room_to_output(p.x - p.vx * streak, p.y - p.vy * streak, tx, ty);
             const SDL_Color c = draw_color(p.color, fade * 0.9);
             verts_.clear();
             idx_.clear();
-            const SDL_Color glow = draw_color(p.color, fade * 0.22);  // flat: far cheaper to fill than a gradient
-            append_fan(verts_, idx_, X, Y, std::min(r * 2.0, kMaxGlow * s_), glow, glow, 8);
             append_quad(verts_, idx_, tx, ty, X, Y, F(r * 1.5), c);
             append_fan(verts_, idx_, tx, ty, r * 0.75, c, c, 6);  // the streak's round tail
-            append_fan(verts_, idx_, X, Y, r, draw_color(mix(p.color, c_white, 0.6), fade), draw_color(p.color, fade), 10);
             geometry(verts_.data(), int(verts_.size()), idx_.data(), int(idx_.size()));
+            const Color col = p.color, hot = mix(p.color, c_white, 0.6);
+            copy_particle(particle_image(key(1, col, rk, gk), std::max(r, g),
+                                         [&](double x, double y) {
+                                             const double d = std::hypot(x, y);
+                                             Rgba v = d <= g ? premul(col, 0.22) : Rgba{0, 0, 0, 0};
+                                             if (d <= r) v = over(premul(lerp(hot, col, d / r), 1), v);
+                                             return v;
+                                         }),
+                          X, Y, fade);
             break;
         }
         case EffectKind::Smoke:
         case EffectKind::SmokeUp:
         case EffectKind::Cloud: {
             // a soft puff: full in the middle, fading to nothing at the rim
-            Color c = p.kind == EffectKind::Cloud ? mix(p.color, c_white, 0.45) : mix(p.color, Color{150, 150, 150}, 0.5);
-            double a = (p.kind == EffectKind::Cloud ? 0.75 : 0.6) * fade;
-            fill_circle(p.x, p.y, p.size, p.size, draw_color(c, a), draw_color(c, 0));
+            const bool cloud = p.kind == EffectKind::Cloud;
+            const Color c = cloud ? mix(p.color, c_white, 0.45) : mix(p.color, Color{150, 150, 150}, 0.5);
+            const double a = cloud ? 0.75 : 0.6;
+            const int rk = size_step(p.size * s_);
+            const double r = step_size(rk);
+            copy_particle(particle_image(key(cloud ? 2 : 3, c, rk, 0), r,
+                                         [&](double x, double y) {
+                                             const double d = std::hypot(x, y);
+                                             return d <= r ? premul(c, a * (1 - d / r)) : Rgba{0, 0, 0, 0};
+                                         }),
+                          X, Y, fade);
             break;
         }
         case EffectKind::Star: {
-            // a five-pointed star with a dark rim and a glow behind it, so it holds its shape small
-            const double ro = std::max(kMinStarRadius, p.size) * s_, ri = ro * 0.45;
+            // a five-pointed star with a dark rim and a glow behind it, so it holds its shape small;
+            // the star has five turns that look alike, in steps of 3 degrees
+            const int rk = size_step(std::max(kMinStarRadius, p.size) * s_);
+            const double ro = step_size(rk), ri = ro * 0.45;
             const double rim = std::max(1.0, 1.4 * s_);
-            SDL_Color c = draw_color(p.color, fade), hot = draw_color(mix(p.color, c_white, 0.5), fade);
-            SDL_Color dark = draw_color(mix(p.color, Color{43, 29, 22}, 0.6), fade * 0.8);
-            verts_.clear();
-            idx_.clear();
-            const SDL_Color glow = draw_color(p.color, fade * 0.2);
-            append_fan(verts_, idx_, X, Y, ro * 1.4, glow, glow, 12);
-            for (int layer = 0; layer < 2; ++layer) {
-                const double grow = layer == 0 ? rim : 0;
-                const SDL_Color centre = layer == 0 ? dark : hot, tip = layer == 0 ? dark : c;
-                const int base = int(verts_.size());
-                verts_.push_back(SDL_Vertex{{X, Y}, centre, {0, 0}});
-                for (int i = 0; i < 10; ++i) {
-                    double a = (p.angle - 90 + i * 36) * kPi / 180, rr = (i % 2 ? ri : ro) + grow;
-                    verts_.push_back(SDL_Vertex{{F(X + std::cos(a) * rr), F(Y + std::sin(a) * rr)}, tip, {0, 0}});
-                    idx_.insert(idx_.end(), {base, base + 1 + i, base + 1 + (i + 1) % 10});
-                }
-            }
-            geometry(verts_.data(), int(verts_.size()), idx_.data(), int(idx_.size()));
+            const int rimk = int(std::lround(rim * 4));
+            double turn_deg = std::fmod(-(p.angle - 90), 72.0);
+            if (turn_deg < 0) turn_deg += 72;
+            const int ak = int(std::lround(turn_deg / 3)) % 24;
+            // the first point at (p.angle - 90) degrees in output pixels, y down, as the shape list had it
+            const double turn = -ak * 3 * kPi / 180;
+            const Color col = p.color, hot = mix(p.color, c_white, 0.5), dark = mix(p.color, Color{43, 29, 22}, 0.6);
+            copy_particle(particle_image(key(4, col, rk, ak, rimk), ro * 1.4 + rim,
+                                         [&](double x, double y) {
+                                             const double d = std::hypot(x, y), a = std::atan2(y, x);
+                                             Rgba v = d <= ro * 1.4 ? premul(col, 0.2) : Rgba{0, 0, 0, 0};
+                                             if (d <= star_edge(a, ro + rim, ri + rim, turn)) v = over(premul(dark, 0.8), v);
+                                             const double e = star_edge(a, ro, ri, turn);
+                                             if (d <= e) v = over(premul(lerp(hot, col, d / e), 1), v);
+                                             return v;
+                                         }),
+                          X, Y, fade);
             break;
         }
         case EffectKind::Ring:
@@ -886,8 +1021,15 @@ void SdlCanvas::particle(const Particle& p) {
             break;
         }
         case EffectKind::Snow: {
-            double a = std::min(1.0, fade * 3);  // snow stays until the end of its fall
-            fill_circle(p.x, p.y, p.size, p.size, draw_color(c_white, 0.95 * a), draw_color(c_white, 0.6 * a));
+            const double a = std::min(1.0, fade * 3);  // snow stays until the end of its fall
+            const int rk = size_step(p.size * s_);
+            const double r = step_size(rk);
+            copy_particle(particle_image(key(5, c_white, rk, 0), r,
+                                         [&](double x, double y) {
+                                             const double d = std::hypot(x, y);
+                                             return d <= r ? premul(c_white, 0.95 - 0.35 * d / r) : Rgba{0, 0, 0, 0};
+                                         }),
+                          X, Y, a);
             break;
         }
     }

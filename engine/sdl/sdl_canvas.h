@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,11 @@
 #include "engine/sdl/frontend.h"
 
 namespace eng::sdl {
+
+// A colour with its opacity already multiplied in (0..1 each), for painting images of particles.
+struct PremulColor {
+    float r, g, b, a;
+};
 
 class SdlCanvas final : public Canvas {
 public:
@@ -142,13 +148,16 @@ private:
         }
     };
     const Raster* raster(const Sprite& s, int frame, double raster_scale, bool allow_stand_in);
-    // A backdrop's surroundings (Sprite::around) for the part the display shows: (x, y) is the room
-    // point of the scene's (0, 0).
-    void around(const Sprite& s, double x, double y, double alpha);
-    // The piece of a surroundings picture with the pixel rectangle (px, py, pw, ph) at `bucket`;
-    // made once and kept for the whole run (rooms remember them as what they draw, and workers may
-    // still be rasterizing one when a canvas goes).
-    static const Sprite& around_piece(const Sprite& s, int bucket, int px, int py, int pw, int ph);
+    // The part the display shows of a picture `file` of the backdrop `s` whose extent is (ax, ay, aw,
+    // ah) in its own units, drawn with its (0, 0) at room (x, y), in pieces made at the scene's
+    // raster scale. `around`: the backdrop's surroundings, with the scene's middle left out and
+    // their outermost pixels drawn out beyond their extent.
+    bool pieces(const Sprite& s, const std::string& file, double ax, double ay, double aw, double ah, double x,
+                double y, double alpha, bool around);
+    // One such piece, the pixel rectangle (px, py, pw, ph) at `bucket`; made once and kept for the
+    // whole run (rooms remember them as what they draw, and workers may still be rasterizing one when a
+    // canvas goes).
+    static const Sprite& piece(const Sprite& s, const std::string& file, int bucket, int px, int py, int pw, int ph);
     int bucket_for(const Sprite& s, double raster_scale) const;
     Raster* add_raster(std::vector<Raster>& list, const Sprite& s, int bucket, SDL_Surface* surf, const std::string& err,
                        double ms, Raster* near);
@@ -165,6 +174,17 @@ private:
     void ring(double x, double y, double rx, double ry, double width_px, SDL_Color c);
     void quad_line(float x1, float y1, float x2, float y2, float width_px, SDL_Color c);
     SDL_Color draw_color(Color c, double alpha) const;
+    // Particle looks made once as images (per kind, colour and size step) and copied as they are.
+    struct ParticleImage {
+        SDL_Texture* tex = nullptr;
+        int size = 0;  // square, its centre in the middle
+        long used = 0;
+    };
+    // `paint(x, y)` gives the premultiplied colour at a point relative to the centre (output pixels).
+    using Rgba = PremulColor;
+    const ParticleImage* particle_image(uint64_t key, double reach, const std::function<Rgba(double, double)>& paint);
+    void copy_particle(const ParticleImage* im, float x, float y, double alpha);
+    std::unordered_map<uint64_t, ParticleImage> particle_images_;
 
     SDL_Renderer* r_;
     mutable Fonts fonts_;

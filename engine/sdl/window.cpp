@@ -534,7 +534,13 @@ public:
             } else if (steps_ == release_at_) {
                 // two frames into a room: the art of the rooms left behind goes (what this room
                 // drew or had made ready stays)
+                const size_t before = canvas_.texture_bytes();
                 canvas_.release_unused(2);
+                char line[200];
+                std::snprintf(line, sizeof line, "window: %s: %.1f MB of textures, %.1f MB of the rooms before let go; peak %.1f MB resident",
+                              room_.c_str(), double(canvas_.texture_bytes()) / 1048576,
+                              double(before - canvas_.texture_bytes()) / 1048576, double(peak_rss_kb()) / 1024);
+                debug_log(line);
             }
         }
         ++steps_;

@@ -2,10 +2,10 @@
 # Frame times of a whole first session (the story, the menus, the level select, the eagle match,
 # the weigh-in, the orb award and back) in a real window under Xvfb, measured from outside the
 # game by tools/frames/frame_probe.c, so that any two builds are measured the same way.
-#   tools/frames/measure_frames.sh [-s WxH,WxH...] BINARY [OTHER_BINARY]
-# With two binaries they take turns at each size. Per run it prints the median and 95th percentile
+#   tools/frames/measure_frames.sh [-s WxH,WxH...] BINARY[=ASSETS] [OTHER_BINARY[=ASSETS]]
+# With two binaries they take turns at each size (an older build may need its own art folder). Per run it prints the median and 95th percentile
 # of the frame cost (the time between two presented frames less the sleep in it), the frames
-# shown longer than 33 and 50 ms, the longest, the longest gap around the weigh-in's entry
+# costing over 33 ms, the frames shown longer than 34 and 50 ms (the pacing itself is 33.3), the longest, the longest gap around the weigh-in's entry
 # (step 3048) and the peak resident memory. Takes about 2.5 minutes a run.
 set -eu
 sizes="1280x720,2400x1080,3840x2160"
@@ -17,14 +17,17 @@ trap 'rm -rf "$work"' EXIT
 gcc -O2 -shared -fPIC -o "$work/probe.so" "$here/tools/frames/frame_probe.c" -ldl
 steps=${FRAMES_STEPS:-4300}
 for size in $(echo "$sizes" | tr ',' ' '); do
-  for bin in "$@"; do
+  for arg in "$@"; do
+    bin=${arg%%=*}
+    assets="$here/assets"
+    case "$arg" in *=*) assets=${arg#*=} ;; esac
     save="$work/save.$$"
     rm -rf "$save"; mkdir -p "$save"
     out="$work/frames.txt"
     SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 ${size}x24" \
       env FRAME_PROBE_OUT="$out" LD_PRELOAD="$work/probe.so" "$bin" --seed 3 --room rmInit --autoplay \
         --input "$here/tools/web/session_script.txt" --steps "$steps" --display "$size" \
-        --save-dir "$save" --assets "$here/assets" >/dev/null 2>&1 || true
+        --save-dir "$save" --assets "$assets" >/dev/null 2>&1 || true
     python3 - "$out" "$size" "$bin" <<'PY'
 import sys
 rows = [l.split() for l in open(sys.argv[1])]
@@ -38,7 +41,7 @@ p95 = cost[int(len(cost) * 0.95)]
 held = sum(gaps[:3048]) / 33.33 - 3048
 around = gaps[2990:3110]
 print(f"{sys.argv[2]:>9} {sys.argv[3][-28:]:>28}  frames {len(fr):5d}  cost median {med:5.1f} ms  p95 {p95:5.1f}"
-      f"  shown >33 ms {sum(g > 34 for g in gaps):4d}  >50 ms {sum(g > 50 for g in gaps):4d}"
+      f"  cost >33 ms {sum(c > 33 for c in cost):4d}  shown >34 ms {sum(g > 34 for g in gaps):4d}  >50 ms {sum(g > 50 for g in gaps):4d}"
       f"  longest {max(gaps):6.0f} ms  weigh-in entry {max(around):5.0f} ms  peak {peak / 1024:5.0f} MB")
 PY
   done

@@ -159,7 +159,10 @@ for (const dpr of [1, 2]) {
     for (let i = 1; i < log.length; i++) check(log[i][1] >= log[i - 1][1], 'the bar went back');
     check(log[log.length - 1][1] === 1, 'the bar did not reach the end');
     check(new Set(log.map((e) => e[1].toFixed(2))).size >= 5, 'the bar jumped instead of advancing');
-    check(await p.eval('document.getElementById("canvas").width') === W * dpr, 'the canvas does not have the device pixels');
+    // the device's pixels, up to the drawing-size cap (about 1920 x 1080 worth) in the page's shape
+    const ratio = Math.min(dpr, Math.sqrt(1920 * 1080 / (W * H)));
+    const cw = await p.eval('document.getElementById("canvas").width');
+    check(Math.abs(cw - W * ratio) <= 1, `the canvas is ${cw} px wide, not ${(W * ratio).toFixed(0)}`);
     await sleep(800);
     const shot = decodePng(await p.screenshot());
     let lo = 255, hi = 0;
@@ -410,10 +413,12 @@ await test('offline after the first visit (service worker)', async (keep) => {
   // the offline page may log failed requests for nothing else; there must be no errors
 });
 
-for (const [w, h, dpr] of [[1200, 640, 1], [844, 390, 3]]) {
-  await test(`figures: steps per second and memory in a busy level (${w}x${h}, DPR ${dpr})`, async (keep) => {
+// the last with the CPU slowed 4x, as on a mid-range phone
+for (const [w, h, dpr, cpu] of [[1200, 640, 1, 1], [844, 390, 3, 1], [844, 390, 3, 4]]) {
+  await test(`figures: steps per second and memory in a busy level (${w}x${h}, DPR ${dpr}, CPU ${cpu}x)`, async (keep) => {
     const p = keep(await newPage());
     await p.phone(w, h, dpr);
+    if (cpu > 1) await p.send('Emulation.setCPUThrottlingRate', { rate: cpu });
     await p.send('Storage.clearDataForOrigin', { origin, storageTypes: 'all' });
     await p.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta: 0, gamma: 0 });
     await go(p, '?seed=7&room=rmLion&autoplay=1');
@@ -424,11 +429,16 @@ for (const [w, h, dpr] of [[1200, 640, 1], [844, 390, 3]]) {
     for (let i = 0; i < 16; i++) { await sleep(500); peakHeap = Math.max(peakHeap, await p.eval('Module.HEAP8.length')); }
     const rate = (await steps(p) - s0) / ((Date.now() - t0) / 1000);
     const st = await stats(p);
-    const canvasBytes = w * h * dpr * dpr * 4 * 2;  // the drawing buffer and the displayed one
+    const cw = await p.eval('document.getElementById("canvas").width'), ch = await p.eval('document.getElementById("canvas").height');
+    const canvasBytes = cw * ch * 4 * 2;  // the drawing buffer and the displayed one
     const mb = (b) => (b / 1048576).toFixed(1);
-    figures.push(`${w}x${h} DPR ${dpr}, lion level under the built-in player: ${rate.toFixed(2)} steps/s; ` +
+    figures.push(`${w}x${h} DPR ${dpr} CPU ${cpu}x, lion level under the built-in player: ${rate.toFixed(2)} steps/s; ` +
       `wasm heap ${mb(peakHeap)} MB, textures peak ${mb(st.peak_texture_bytes)} MB, canvas ${mb(canvasBytes)} MB; ` +
-      `total ${mb(peakHeap + st.peak_texture_bytes + canvasBytes)} MB`);
+      `total ${mb(peakHeap + st.peak_texture_bytes + canvasBytes)} MB; canvas ${cw}x${ch}; ` +
+      `frames with their drawing: median ${st.frame_median_ms.toFixed(1)} ms, slowest ${st.frame_slowest_ms.toFixed(0)} ms, ` +
+      `${st.frames_over_33} over 33 ms, ${st.frames_over_50} over 50 ms of ${st.frames}; between the page's frames: ` +
+      `${st.gaps_over_33} over 33 ms, ${st.gaps_over_50} over 50 ms, ${st.gaps_over_100} over 100 ms of ${st.gaps}, ` +
+      `longest ${st.longest_gap_ms} ms, longest after the room change ${st.longest_room_change_gap_ms} ms`);
   });
 }
 
@@ -594,11 +604,13 @@ await test('the jump and duck areas and the quit control are at least 48 CSS px 
   await waitPlayer(p);
   const s = await stats(p);
   check(s.key_areas.length === 2, `${s.key_areas.length} key areas`);
+  // (the drawing may hold fewer pixels than the screen: the areas are in drawn pixels, s.density a CSS px)
+  const d = s.density;
   for (const [x, y, w, h] of s.key_areas) {
-    check(w / 3 >= 48 && h / 3 >= 48, `a key area of ${(w / 3).toFixed(1)}x${(h / 3).toFixed(1)} CSS px`);
-    check(x >= 0 && y >= 0 && x + w <= 844 * 3 && y + h <= 390 * 3, 'a key area off the screen');
+    check(w / d >= 48 && h / d >= 48, `a key area of ${(w / d).toFixed(1)}x${(h / d).toFixed(1)} CSS px`);
+    check(x >= 0 && y >= 0 && x + w <= 844 * d + 0.5 && y + h <= 390 * d + 0.5, 'a key area off the screen');
   }
-  figures.push(`key areas at 844x390 DPR 3: ${s.key_areas.map(([, , w, h]) => `${(w / 3).toFixed(0)}x${(h / 3).toFixed(0)}`).join(', ')} CSS px`);
+  figures.push(`key areas at 844x390 DPR 3 (drawn at ${d.toFixed(2)} px per CSS px): ${s.key_areas.map(([, , w, h]) => `${(w / d).toFixed(0)}x${(h / d).toFixed(0)}`).join(', ')} CSS px`);
   // The room (1200 x 640) is fitted below a 1.5 % margin at the top, 2.5 % at the bottom: about
   // 0.585 CSS px per room pixel here, so the quit control at its own size (64 high from y 15)
   // ends 52 CSS px down. Grown to 48 CSS px high it reaches 62: a finger held at 58 quits.
