@@ -622,6 +622,28 @@ await test('the jump and duck areas and the quit control are at least 48 CSS px 
   await p.touch('touchEnd', []);
 });
 
+await test('on an iPhone outside the Home Screen a hint to add the game shows once; elsewhere never', async (keep) => {
+  const ua = 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_5 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.5 Mobile/15E148 Safari/604.1';
+  const p = keep(await newPage());
+  await p.send('Emulation.setUserAgentOverride', { userAgent: ua });
+  await p.phone(844, 390, 3);
+  await p.send('Storage.clearDataForOrigin', { origin, storageTypes: 'all' });
+  await go(p, '?seed=1');
+  const hint = await p.waitFor('window.grimbeakHint', ROOM_MS, 'the hint');
+  check(/Home Screen/.test(hint), `the hint says "${hint}"`);
+  const box = await p.eval('(function(){ var b = document.getElementById("hint").getBoundingClientRect(); return [b.width, b.height]; })()');
+  check(box[0] > 100 && box[1] >= 48, `the hint is ${box[0]}x${box[1]} CSS px`);
+  writeFileSync(join(outDir, 'ios_hint.png'), await p.screenshot());
+  await p.tap(422, 40);  // a tap on it puts it away
+  await p.waitFor('document.getElementById("hint").classList.contains("hidden")', ROOM_MS, 'the hint put away');
+  await go(p, '?seed=1');
+  await waitSteps(p, 30);
+  check(!(await p.eval('window.grimbeakHint || ""')), 'the hint came back on the next visit');
+  const q = keep(await openPage({ query: '?seed=1' }));
+  await waitSteps(q, 30);
+  check(!(await q.eval('window.grimbeakHint || ""')), 'a hint outside iOS');
+});
+
 await test('figures: a first visit and a repeat visit on a slow phone (CPU 4x, 1.6 Mbit/s, 150 ms)', async (keep) => {
   const bandwidth = 1.6e6 / 8;
   const p = keep(await newPage());
