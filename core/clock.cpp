@@ -40,7 +40,23 @@ void ObjDrawer::draw(eng::Canvas& c) {
     c.set_font("fntTimer");
     c.set_halign(eng::HAlign::Left);
     c.set_valign(eng::VAlign::Top);
-    draw_outline(c, "Time: " + std::to_string(int(G().time)), 10, 0);
+    const std::string text = "Time: " + std::to_string(int(G().time));
+    // the clock stands on a small wooden sign of one mid tone, so that it reads on every backdrop,
+    // flash and darkening alike: the white rim and the black letters each stand out from the sign
+    // by more than 4.5 : 1 (the sign's relative luminance is about 0.18)
+    const double w = c.text_width(text), h = c.line_height();
+    const double x0 = 10 - kSignPad, x1 = 10 + w + kSignPad, y0 = -kSignPad, y1 = h * kSignLine;
+    const double r = (y1 - y0) / 2, cy = (y0 + y1) / 2;
+    c.set_alpha(1);
+    c.set_color(kSignEdge);
+    c.rect(x0 - 2, y0 - 2, x1 + 2, y1 + 2);
+    c.circle(x0, cy, r + 2);
+    c.circle(x1, cy, r + 2);
+    c.set_color(kSign);
+    c.rect(x0, y0, x1, y1);
+    c.circle(x0, cy, r);
+    c.circle(x1, cy, r);
+    draw_outline(c, text, 10, 0);
 }
 
 void ObjTimeUp::create() {

@@ -33,6 +33,11 @@ struct ClockBands {
 
 class ObjDrawer : public GameObject {
 public:
+    // the sign behind the clock: its colour, its outline's, and how far it reaches round the text
+    static constexpr eng::Color kSign{139, 113, 87}, kSignEdge{43, 29, 22};
+    static constexpr double kSignPad = 6, kSignLine = 0.92;
+
+public:
     static constexpr double kMatchSeconds = 90;
     static constexpr int kStepsPerSecond = 20;  // the clock shows 20 steps as one second
 

@@ -56,14 +56,15 @@ void ObjMainMenu::alarm(int n) {
 }
 
 void ObjMainMenu::key_press(eng::Key k) {
-    // Down reaches the gear button below the entries, Up goes back to them
+    // Down reaches the gear button below the entries, Up goes back to them. The move waits for
+    // this step's other keys: a gamepad's south and east buttons send Up or Down together with
+    // Confirm or Cancel, and those must act where the player stands.
     if (auto* gear = engine().first<ObjSettingsButton>()) {
         if (k == eng::Key::Down || k == eng::Key::Up) {
-            if (gear->focused != (k == eng::Key::Down)) play_sfx(engine(), sfx::kSlide);
-            gear->focused = k == eng::Key::Down;
-            input().clear();
+            gear_wish = k == eng::Key::Down ? 1 : -1;
             return;
         }
+        if (k == eng::Key::Confirm || k == eng::Key::Cancel) gear_paired = true;
         if (gear->focused && k == eng::Key::Confirm) {
             gear->open();
             input().clear();
@@ -77,6 +78,16 @@ void ObjMainMenu::key_press(eng::Key k) {
         case Carousel::KeyAction::None: return;
     }
     input().clear();
+}
+
+void ObjMainMenu::step() {
+    auto* gear = engine().first<ObjSettingsButton>();
+    if (gear && gear_wish != 0 && !gear_paired && gear->focused != (gear_wish > 0)) {
+        gear->focused = gear_wish > 0;
+        play_sfx(engine(), sfx::kSlide);
+    }
+    gear_wish = 0;
+    gear_paired = false;
 }
 
 void ObjMainMenu::touch_press(double tx, double) { car.touch_press(tx); }

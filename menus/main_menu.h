@@ -19,8 +19,11 @@ public:
 
     Carousel car;
     bool quitting = false;  // "Quit" was chosen: the message shows in this last frame
+    int gear_wish = 0;         // Down (+1) or Up (-1) this step: to the gear button or back
+    bool gear_paired = false;  // Confirm or Cancel came in the same step (a gamepad button)
 
     void create() override;
+    void step() override;
     void alarm(int n) override;
     void key_press(eng::Key k) override;
     void touch_press(double tx, double ty) override;

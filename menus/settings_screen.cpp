@@ -104,18 +104,32 @@ void ObjSettings::change(Row r, int dir) {
 
 void ObjSettings::key_press(eng::Key k) {
     const std::vector<Row> rs = rows();
-    const int n = int(rs.size());
     switch (k) {
-        case eng::Key::Up: selected = (selected + n - 1) % n; play_sfx(engine(), sfx::kSlide); break;
-        case eng::Key::Down: selected = (selected + 1) % n; play_sfx(engine(), sfx::kSlide); break;
+        // a row up or down waits for the step's other keys (see step)
+        case eng::Key::Up: move_wish = -1; return;
+        case eng::Key::Down: move_wish = 1; return;
+        case eng::Key::Cancel: paired = true; return;
         case eng::Key::Left: if (rs[size_t(selected)] != kBack) change(rs[size_t(selected)], -1); break;
         case eng::Key::Right: if (rs[size_t(selected)] != kBack) change(rs[size_t(selected)], +1); break;
         case eng::Key::Confirm:
+            paired = true;
             if (is_switch(rs[size_t(selected)]) || rs[size_t(selected)] == kBack) change(rs[size_t(selected)], +1);
             break;
         default: return;
     }
     input().clear();
+}
+
+// A gamepad's south and east buttons send Up or Down together with Confirm or Cancel: then only
+// the Confirm or Cancel counts, on the row the player stands on.
+void ObjSettings::step() {
+    const int n = int(rows().size());
+    if (move_wish != 0 && !paired) {
+        selected = (selected + move_wish + n) % n;
+        play_sfx(engine(), sfx::kSlide);
+    }
+    move_wish = 0;
+    paired = false;
 }
 
 void ObjSettings::key_release(eng::Key k) {

@@ -24,6 +24,7 @@ public:
     int selected = 0;  // index into rows()
 
     void create() override;
+    void step() override;
     void key_press(eng::Key k) override;
     void key_release(eng::Key k) override;
     void touch_press(double tx, double ty) override;
@@ -41,6 +42,8 @@ public:
 private:
     void back();
     double press_x_ = -1, press_y_ = -1;
+    int move_wish = 0;    // Up (-1) or Down (+1) this step
+    bool paired = false;  // Confirm or Cancel came in the same step
 };
 
 // The gear button beside the music switch: opens the settings screen.

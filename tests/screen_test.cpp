@@ -1,5 +1,5 @@
 // The view's fit to the display: the room always lies inside the safe margin, is as large as that
-// allows, and a level's 1560 x 820 scenery covers every landscape phone shape from 16:10 to 21:9.
+// allows, and a level's surroundings (room x -600..1800, y -320..960) cover every shape from 4:3 to 32:9.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,18 +35,21 @@ TEST(Screen, TheRoomLiesInsideTheSafeMarginAndTouchesItOnOneAxis) {
 }
 
 TEST(Screen, LevelSceneryCoversEveryLandscapePhoneShape) {
-    // the level backdrops reach room x -180..1380 and y -80..740
+    // the level surroundings reach room x -600..1800 and y -320..960 (W/2 and H/2 round the scene)
     for (const Shape& s : kShapes) {
-        if (std::string(s.name) == "4:3") continue;  // taller than any phone in landscape
         eng::ViewFit f = eng::fit_view(1200, 640, s.w, s.h);
         double left = -f.off_x / f.scale, right = (s.w - f.off_x) / f.scale;
         double top = -f.off_y / f.scale, bottom = (s.h - f.off_y) / f.scale;
-        EXPECT_GE(left, -180) << s.name;
-        EXPECT_LE(right, 1380) << s.name;
-        EXPECT_GE(top, -80) << s.name;
-        EXPECT_LE(bottom, 740) << s.name;
+        EXPECT_GE(left, -600) << s.name;
+        EXPECT_LE(right, 1800) << s.name;
+        EXPECT_GE(top, -320) << s.name;
+        EXPECT_LE(bottom, 960) << s.name;
         EXPECT_GT(bottom, 640) << s.name << ": the view shows a little more below the room";
     }
+    // the widest monitors: 32:9 still lies inside the surroundings
+    eng::ViewFit f = eng::fit_view(1200, 640, 3840, 1080);
+    EXPECT_GE(-f.off_x / f.scale, -600);
+    EXPECT_LE((3840 - f.off_x) / f.scale, 1800);
 }
 
 TEST(Screen, CoverZoomKeepsTheTurnedPictureOverTheCorners) {

@@ -315,3 +315,31 @@ TEST_F(SettingsScreen, EverySettingIsFoundAndChangedByTouchAndSteeringInTheBrows
     EXPECT_EQ(e.room_name(), "rmMainMenu");
     ObjSettings::browser() = false;
 }
+
+// A gamepad's south button sends Up and Confirm together, its east button Down and Cancel: only
+// the Confirm or Cancel counts, where the player stands.
+TEST_F(SettingsScreen, AGamepadButtonActsWhereThePlayerStands) {
+    begin("rmMainMenu", Settings{}, "pad");
+    run(15);
+    press(eng::Key::Down);  // the gear, by the d-pad or the arrow key
+    ASSERT_TRUE(e.first<ObjSettingsButton>()->focused);
+    e.input().raw_key(eng::Key::Up, true);  // the south button
+    e.input().raw_key(eng::Key::Confirm, true);
+    run(1);
+    e.input().raw_key(eng::Key::Up, false);
+    e.input().raw_key(eng::Key::Confirm, false);
+    run(2);
+    ASSERT_EQ(e.room_name(), "rmSettings");
+    auto* screen = e.first<ObjSettings>();
+    press(eng::Key::Down);
+    press(eng::Key::Down);  // on "Vibration"
+    ASSERT_EQ(screen->selected, 2);
+    e.input().raw_key(eng::Key::Up, true);
+    e.input().raw_key(eng::Key::Confirm, true);
+    run(1);
+    e.input().raw_key(eng::Key::Up, false);
+    e.input().raw_key(eng::Key::Confirm, false);
+    run(2);
+    EXPECT_EQ(screen->selected, 2);
+    EXPECT_FALSE(kept().vibration);  // the row it stood on flipped
+}

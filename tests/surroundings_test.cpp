@@ -20,12 +20,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/levels.h"
 #include "core/solid.h"
 #include "draw/fonts.h"
 #include "engine/screen.h"
 #include "engine/sdl/frontend.h"
 #include "engine/sprite.h"
+#include "story/opening.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -346,12 +348,61 @@ TEST_F(Surroundings, EveryStoryPanel) {
         const eng::Kind* k = eng::Registry::get().find(panel);
         ASSERT_NE(k, nullptr) << panel;
         ASSERT_GE(run_until([&] { return e.exists(k); }, 20000), 0) << panel;
-        run(45);
-        if (!e.exists(k) || e.room_name() != "rmStory") continue;  // a short panel handed on already
+        // well into its showing, before it hands on
+        run(std::clamp(grimbeak::story_panels()[size_t(n - 1)].hold / 2, 1, 45));
+        ASSERT_TRUE(e.exists(k)) << panel;
         std::vector<std::string> pics = backdrops();
         for (const auto& op : canvas.ops)
             if (op.kind == eng::RecordingCanvas::Op::Background) pics.push_back(op.name);
         check("rmStory_panel" + std::to_string(n), false, pics);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+double luminance(const uint8_t* p) {
+    auto lin = [](uint8_t v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2]);
+}
+
+// The clock reads on every backdrop at every moment: what lies right behind its text (its sign)
+// stands apart by at least 4.5 : 1 from both its white rim and its black letters — on the darkest
+// and the brightest levels, under a full-screen flash and under the storm's darkening.
+TEST_F(Surroundings, TheClockReadsOnEveryBackdrop) {
+    struct Moment { const char* room; const char* cover; };  // cover: an instance laid over the room first
+    const Moment moments[] = {{"rmEagle", nullptr},  {"rmShark", nullptr},     {"rmCamel", nullptr},
+                              {"rmPenguin", nullptr}, {"rmKangaroo", nullptr},  {"rmElephant", nullptr},
+                              {"rmPanda", nullptr},   {"rmMonkey", nullptr},    {"rmBull", nullptr},
+                              {"rmLion", nullptr},    {"rmLion", "objZeusFlash"}, {"rmLion", "objGrey"},
+                              {"rmLion", "objHadesFlash"}};
+    const Shape s = kShapes[4];
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(std::string(m.room) + (m.cover ? std::string(" under ") + m.cover : ""));
+        to_match_start(m.room, 5);
+        run(40);
+        if (m.cover) e.create(&eng::Registry::get().require(m.cover), 0, 0);
+        const Picture p = draw(s, std::string("clock_") + m.room + (m.cover ? m.cover : ""));
+        ASSERT_GT(p.w, 0);
+        const eng::ViewFit f = fit(s);
+        // the sign's two rounded ends, beside the text: sample their middles
+        const double h = 40;  // about the clock font's line height: the ends' middles lie well inside
+        const double cy = (-grimbeak::ObjDrawer::kSignPad + h * grimbeak::ObjDrawer::kSignLine) / 2;
+        int sampled = 0;
+        for (double rx : {10.0 - grimbeak::ObjDrawer::kSignPad - 4, 10.0 - grimbeak::ObjDrawer::kSignPad}) {
+            for (double dy : {-6.0, 0.0, 6.0}) {
+                const int px = int(std::lround(f.off_x + rx * f.scale)), py = int(std::lround(f.off_y + (cy + dy) * f.scale));
+                const double l = luminance(p.at(px, py));
+                EXPECT_GE(1.05 / (l + 0.05), 4.5) << "the white rim against the sign at " << px << "," << py;
+                EXPECT_GE((l + 0.05) / 0.05, 4.5) << "the black letters against the sign at " << px << "," << py;
+                ++sampled;
+            }
+        }
+        EXPECT_EQ(sampled, 6);
     }
 }
 

@@ -104,3 +104,60 @@ TEST(Window, OpensInsideTheScreenKeepsAMinimumSizeAndReportsItsPlaceOnClosing) {
     EXPECT_EQ(closed_h, 360);
     EXPECT_FALSE(closed_full);
 }
+
+// A gamepad's button pressed and let go in the main menu, through a virtual controller: the room
+// the game is in afterwards.
+std::string main_menu_after(SDL_GameControllerButton button) {
+    gt::load_game();
+    const std::string dir = ::testing::TempDir() + "/grimbeak_window_pad_" + std::to_string(::getpid());
+    std::string room;
+    std::filesystem::create_directories(dir);
+    // the dummy driver's window never has the keyboard focus, without which SDL drops pad events
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return "no game controllers";
+    const int pad = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
+    SDL_Joystick* stick = pad >= 0 ? SDL_JoystickOpen(pad) : nullptr;
+    if (!stick) return std::string("no virtual controller: ") + SDL_GetError();
+    {
+        Globals g;
+        g.save_dir = dir;
+        eng::Engine e;
+        setup_engine(e, g);
+        eng::SilentAudio audio;
+        e.seed(1, true);
+        eng::sdl::WindowOptions w;
+        w.width = 600;
+        w.height = 320;
+        w.audio = &audio;
+        w.start = [&] { e.start("rmMainMenu"); };
+        auto win = eng::sdl::GameWindow::open(e, w);
+        if (!win) return "no window (SDL_VIDEODRIVER=dummy is needed)";
+        for (int i = 0; i < 15; ++i) {
+            win->poll(0);
+            win->tick(0);
+        }
+        SDL_JoystickSetVirtualButton(stick, button, 1);
+        for (int i = 0; i < 3; ++i) {
+            win->poll(0);
+            win->tick(0);
+        }
+        SDL_JoystickSetVirtualButton(stick, button, 0);
+        for (int i = 0; i < 3 && e.room_name() == "rmMainMenu"; ++i) {
+            win->poll(0);
+            win->tick(0);
+        }
+        room = e.room_name();
+    }
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(pad);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, nullptr);
+    std::filesystem::remove_all(dir);
+    return room;
+}
+
+// Start confirms as the south button does: "Play Game" opens the level select.
+TEST(Window, AGamepadsStartButtonConfirmsInTheMenusAsTheSouthButtonDoes) {
+    EXPECT_EQ(main_menu_after(SDL_CONTROLLER_BUTTON_START), "rmLevelSelect");
+    EXPECT_EQ(main_menu_after(SDL_CONTROLLER_BUTTON_A), "rmLevelSelect");
+}

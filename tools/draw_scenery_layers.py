@@ -64,6 +64,18 @@ def tug(x, y):
             f'    </g>\n')
 
 
+def ferry(x, y):
+    # a small river ferry with a row of windows, on the river beyond the bridge
+    return (f'    <g transform="translate({f(x)},{f(y)})" stroke="#6f7f8c" stroke-width="1.5" stroke-linejoin="round">\n'
+            f'      <path d="M-34,-6 H32 L26,4 H-30 Z" fill="#f1ede4"/>\n'
+            f'      <path d="M-33,-3 H31" fill="none" stroke="#5d8fb8" stroke-width="2"/>\n'
+            f'      <path d="M-24,-6 V-16 H18 V-6 Z" fill="#f1ede4"/>\n'
+            f'      <path d="M-20,-13 H14" fill="none" stroke="#a9c7de" stroke-width="4" stroke-dasharray="5 3"/>\n'
+            f'      <path d="M-8,-16 V-22 H0 V-16" fill="#5d8fb8"/>\n'
+            f'      <path d="M-38,6 Q-18,2 0,6 Q18,10 36,6" fill="none" stroke="#e4f3fb" stroke-width="2"/>\n'
+            f'    </g>\n')
+
+
 def sailboat(x, y, lean):
     return (f'    <g transform="translate({f(x)},{f(y)})" stroke="#6f7f8c" stroke-width="1.5" stroke-linejoin="round">\n'
             f'      <path d="M-16,-4 H16 L11,3 H-11 Z" fill="#f1ede4"/>\n'
@@ -85,11 +97,11 @@ def city(frame):
         x = DECK[0] + 40 + k * 190 - 190 * frame / n             # westbound, a little further off
         if on_deck(x):
             out.append(far_car(x, -1, CAR_COLOURS[(k + 2) % 4], DECK_TOP - 1))
-    out.append("    <!-- a tug and a sailboat riding the river's swell -->\n")
+    out.append("    <!-- a tug, a sailboat and a ferry riding the river's swell -->\n")
     bob = [0, -1.5, -2.5, -1.5, 0, 1][frame]
     out.append(tug(640, 490 + bob))
     out.append(sailboat(1180, 474 - bob, 3 * math.sin(frame * math.pi / 3)))
-    out.append(tug(1420, 494 - bob))
+    out.append(ferry(1420, 486 - bob))
     out.append("    <!-- lamps along the deck's rail light up in a running chain -->\n")
     for j, lx in enumerate(range(560, 1480, 36)):
         if not on_deck(lx):
