@@ -1,9 +1,11 @@
 #include "engine/sprite.h"
+#include "engine/ini.h"
 #include "engine/log.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -218,16 +220,145 @@ bool svg_pixels(double v, int& out) {
 
 }  // namespace
 
-bool svg_size(const std::string& path, int& w, int& h, std::string& error) {
-    std::ifstream f(path);
-    if (!f) { error = "cannot open " + path; return false; }
-    std::string head(4096, '\0');
-    f.read(head.data(), std::streamsize(head.size()));
-    head.resize(size_t(f.gcount()));
-    size_t svg = head.find("<svg");
+namespace {
+
+// An art file is read whole, and only if it is a plain file: a pipe or a device in its place is
+// refused without being opened blocking. Art files are a few kilobytes; this bounds a wrong one.
+constexpr size_t kMaxArtBytes = size_t(8) << 20;
+
+bool read_art(const std::string& path, std::string& text, std::string& error) {
+    std::string why;
+    if (!read_whole_file(path, kMaxArtBytes, text, &why)) {
+        // a pipe, a device, a folder or a file far too large names what it is; else it cannot be opened
+        error = why.rfind("is ", 0) == 0 ? path + " " + why : "cannot open " + path;
+        return false;
+    }
+    return true;
+}
+
+bool name_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == ':' || c == '.' || (unsigned char)c >= 0x80;
+}
+
+// Whether the text is one whole, well-formed XML document whose root is an <svg> element:
+// every tag closed in order, attributes quoted, comments, CDATA and processing instructions
+// ended, nothing but blanks and comments after the root. A file cut short fails here.
+bool well_formed_svg(const std::string& t, std::string& why) {
+    std::vector<std::string> open;
+    bool root_done = false, root_seen = false;
+    size_t i = 0;
+    const size_t n = t.size();
+    auto skip_to = [&](const char* end) {
+        const size_t at = t.find(end, i);
+        if (at == std::string::npos) return false;
+        i = at + std::strlen(end);
+        return true;
+    };
+    while (i < n) {
+        if (t[i] != '<') {
+            if (root_done && !svg_space(t[i])) { why = "text after the end of the svg element"; return false; }
+            ++i;
+            continue;
+        }
+        if (t.compare(i, 4, "<!--") == 0) {
+            if (!skip_to("-->")) { why = "a comment is not closed"; return false; }
+            continue;
+        }
+        if (t.compare(i, 9, "<![CDATA[") == 0) {
+            if (!skip_to("]]>")) { why = "a CDATA section is not closed"; return false; }
+            continue;
+        }
+        if (t.compare(i, 2, "<?") == 0) {
+            if (!skip_to("?>")) { why = "a processing instruction is not closed"; return false; }
+            continue;
+        }
+        if (t.compare(i, 2, "<!") == 0) {  // a document type: up to its '>' (with an internal subset in brackets)
+            const size_t close = t.find(t.find('[', i) < t.find('>', i) ? "]>" : ">", i);
+            if (close == std::string::npos || root_seen) { why = "a bad document type"; return false; }
+            i = t.find('>', close) + 1;
+            continue;
+        }
+        const bool closing = i + 1 < n && t[i + 1] == '/';
+        size_t j = i + (closing ? 2 : 1);
+        const size_t name_at = j;
+        while (j < n && name_char(t[j])) ++j;
+        const std::string name = t.substr(name_at, j - name_at);
+        if (name.empty()) { why = "a '<' that starts no tag"; return false; }
+        // attributes: name = "value" or 'value', up to '>' or '/>'
+        bool self_closing = false, ended = false;
+        while (j < n) {
+            while (j < n && svg_space(t[j])) ++j;
+            if (j >= n) break;
+            if (t[j] == '>') { ended = true; ++j; break; }
+            if (!closing && t[j] == '/' && j + 1 < n && t[j + 1] == '>') { self_closing = ended = true; j += 2; break; }
+            if (closing) { why = "a bad closing tag </" + name + ">"; return false; }
+            const size_t a = j;
+            while (j < n && name_char(t[j])) ++j;
+            if (j == a) { why = "a bad attribute in <" + name + ">"; return false; }
+            while (j < n && svg_space(t[j])) ++j;
+            if (j >= n || t[j] != '=') { why = "an attribute without a value in <" + name + ">"; return false; }
+            ++j;
+            while (j < n && svg_space(t[j])) ++j;
+            if (j >= n || (t[j] != '"' && t[j] != '\'')) { why = "an unquoted attribute in <" + name + ">"; return false; }
+            const size_t close = t.find(t[j], j + 1);
+            if (close == std::string::npos) break;
+            j = close + 1;
+        }
+        if (!ended) { why = "the tag <" + name + "> is not closed"; return false; }
+        i = j;
+        if (closing) {
+            if (open.empty() || open.back() != name) { why = "</" + name + "> closes nothing open"; return false; }
+            open.pop_back();
+            if (open.empty()) root_done = true;
+            continue;
+        }
+        if (root_done) { why = "a second element after the svg element"; return false; }
+        if (!root_seen) {
+            root_seen = true;
+            if (name != "svg") { why = "the document is <" + name + ">, not <svg>"; return false; }
+        }
+        if (self_closing) {
+            if (open.empty()) root_done = true;
+        } else {
+            open.push_back(name);
+        }
+    }
+    if (!root_seen) { why = "no svg element"; return false; }
+    if (!open.empty()) { why = "cut short: <" + open.back() + "> is never closed"; return false; }
+    return true;
+}
+
+// The <svg> tag of an art file that is whole and well-formed, else false with the one-line error.
+bool svg_tag(const std::string& path, std::string& tag, std::string& error) {
+    std::string text;
+    if (!read_art(path, text, error)) return false;
+    size_t svg = text.find("<svg");
     if (svg == std::string::npos) { error = path + " is not an SVG file"; return false; }
-    std::string tag = head.substr(svg, head.find('>', svg) - svg);
+    std::string why;
+    if (!well_formed_svg(text, why)) { error = path + " is not a whole SVG file: " + why; return false; }
+    tag = text.substr(svg, text.find('>', svg) - svg);
+    return true;
+}
+
+// A view box, if the tag has one: four finite numbers, a size within the art's limits.
+bool view_box_in_limits(const std::string& vb) {
+    std::string v = vb;
+    for (char& c : v)
+        if (c == ',') c = ' ';
+    std::istringstream in(v);
+    double x, y, w, h;
+    return (in >> x >> y >> w >> h) && std::isfinite(x) && std::isfinite(y) && std::fabs(x) < 16384 &&
+           std::fabs(y) < 16384 && w > 0 && w < 16384 && h > 0 && h < 16384;
+}
+
+}  // namespace
+
+bool svg_size(const std::string& path, int& w, int& h, std::string& error) {
+    std::string tag;
+    if (!svg_tag(path, tag, error)) return false;
     std::string ws = svg_attr(tag, "width"), hs = svg_attr(tag, "height"), vb = svg_attr(tag, "viewBox");
+    if (!vb.empty() && !view_box_in_limits(vb)) { error = path + ": bad viewBox"; return false; }
     double dw = 0, dh = 0;
     if (!ws.empty() && !hs.empty() && ws.find('%') == std::string::npos) {
         dw = std::atof(ws.c_str());
@@ -245,14 +376,8 @@ bool svg_size(const std::string& path, int& w, int& h, std::string& error) {
 }
 
 bool svg_view_box(const std::string& path, double& x, double& y, double& w, double& h, std::string& error) {
-    std::ifstream f(path);
-    if (!f) { error = "cannot open " + path; return false; }
-    std::string head(4096, '\0');
-    f.read(head.data(), std::streamsize(head.size()));
-    head.resize(size_t(f.gcount()));
-    size_t svg = head.find("<svg");
-    if (svg == std::string::npos) { error = path + " is not an SVG file"; return false; }
-    std::string tag = head.substr(svg, head.find('>', svg) - svg);
+    std::string tag;
+    if (!svg_tag(path, tag, error)) return false;
     std::string vb = svg_attr(tag, "viewBox");
     for (char& c : vb)
         if (c == ',') c = ' ';
@@ -272,8 +397,12 @@ bool svg_view_box(const std::string& path, double& x, double& y, double& w, doub
 }
 
 bool SpriteStore::load_manifest(const std::string& path, std::string& error) {
-    std::ifstream f(path);
-    if (!f) { error = "cannot read manifest " + path; return false; }
+    std::string text, why;
+    if (!read_whole_file(path, kMaxArtBytes, text, &why)) {  // never a blocking open of a pipe
+        error = "cannot read manifest " + path + (why.rfind("is ", 0) == 0 ? " (it " + why + ")" : "");
+        return false;
+    }
+    std::istringstream f(text);
     std::string dir = std::filesystem::path(path).parent_path().string();
     std::string line;
     int lineno = 0;

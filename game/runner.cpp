@@ -176,11 +176,7 @@ int run_main(int argc, char** argv) {
     if (!o.until_room.empty() && !e.find_room(o.until_room)) bad("unknown room '" + o.until_room + "'");
     // a run that starts in a room of its own reads the save as the start-up room does, so that a
     // win compares with the stored score and the orb is given only the first time
-    if (start != first_room()) {
-        prepare_save(g);
-        load_cutscene(g);
-        load_scores(g);
-    }
+    if (start != first_room()) read_save_as_start_up(g);
     if (o.headless) return run_headless(e, o, start);
 
     if (!eng::sdl::check_fonts(game_fonts(), err)) {

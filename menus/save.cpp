@@ -104,6 +104,12 @@ void prepare_save(const Globals& g) {
     create_save_if_missing(g);
 }
 
+void read_save_as_start_up(Globals& g) {
+    prepare_save(g);
+    load_cutscene(g);
+    load_scores(g);
+}
+
 void load_scores(Globals& g) {
     eng::IniFile f;
     f.open(save_path(g));

@@ -22,6 +22,10 @@ bool create_save_if_missing(const Globals& g);
 // and creates the file if it is missing or empty. A file that exists is never repaired: a key it
 // lacks reads as its reader's default (a lost `camel` key shows -3 and keeps the penguin locked).
 void prepare_save(const Globals& g);
+// A run that starts in a room of its own (a level, say, for tests and trying things out) reads
+// the save as the start-up room does: tidied, created if missing, the story flag and the scores
+// read, so that a win there compares with the stored score and the orb is given only once.
+void read_save_as_start_up(Globals& g);
 // The range that stored scores are held to once read, so that showing and comparing them can
 // never overflow; a real score is a few hundred.
 inline constexpr double kScoreLimit = 999999999;

@@ -1,6 +1,8 @@
 // The art: every sprite the game refers to is in a manifest, and every frame rasterizes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -158,6 +160,66 @@ TEST(Assets, SurroundingsAreNamedOnTheBackdropLineAndMustReachRoundTheScene) {
     EXPECT_EQ(a->around_w, 40);
     EXPECT_EQ(a->around_h, 20);
     EXPECT_FALSE(eng::SpriteStore::get().find("bgB")->has_around());
+    std::filesystem::remove_all(dir);
+}
+
+// Art that is not one whole, well-formed SVG within the size limits is refused with one line
+// naming the file; a pipe in a file's place is refused without hanging on it.
+TEST(Assets, ArtThatIsCutShortMalformedOutOfBoundsOrNotAFileIsRefused) {
+    const std::string dir = ::testing::TempDir() + "/grimbeak_bad_art_" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string good =
+        R"(<?xml version="1.0"?><!-- a wing --><svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">)"
+        R"(<g id="w"><path d="M0 0 L40 20" stroke='#000'/><text>a &amp; b</text></g><![CDATA[ <not a tag> ]]></svg>)"
+        "\n<!-- done -->\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* error;  // nullptr: loads
+    };
+    const std::vector<Case> cases = {
+        {"good", good, nullptr},
+        {"cut_short", good.substr(0, good.find("</g>")), "is never closed"},
+        {"cut_in_a_tag", good.substr(0, good.find("stroke=") + 3), "not a whole SVG file"},
+        {"cut_in_a_value", good.substr(0, good.find("stroke=") + 9), "not a whole SVG file"},
+        {"cut_in_a_comment", good.substr(0, good.size() - 6), "comment is not closed"},
+        {"wrong_close", R"(<svg width="4" height="4"><g></svg></g>)", "closes nothing open"},
+        {"unquoted", R"(<svg width=4 height="4"></svg>)", "unquoted attribute"},
+        {"text_after", R"(<svg width="4" height="4"></svg>junk)", "after the end"},
+        {"not_svg_root", R"(<html width="4" height="4"><svg width="4" height="4"></svg></html>)", "not <svg>"},
+        {"huge_view_box", R"(<svg width="40" height="20" viewBox="0 0 1e30 1e30"></svg>)", "bad viewBox"},
+        {"nan_view_box", R"(<svg width="40" height="20" viewBox="0 0 nan 20"></svg>)", "bad viewBox"},
+        {"far_view_box", R"(<svg width="40" height="20" viewBox="1e9 0 40 20"></svg>)", "bad viewBox"},
+        {"too_large", "<svg width=\"4\" height=\"4\">" + std::string(size_t(9) << 20, ' ') + "</svg>", "is larger than"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir + "/" + c.name + ".svg", std::ios::binary) << c.text;
+        std::ofstream(dir + "/" + c.name + ".txt") << "sprite sprBad_" << c.name << " 0 0 precise " << c.name << ".svg\n";
+        std::string err;
+        const bool ok = eng::SpriteStore::get().load_manifest(dir + "/" + c.name + ".txt", err);
+        EXPECT_EQ(ok, c.error == nullptr) << c.name << ": " << err;
+        if (c.error) {
+            EXPECT_NE(err.find(c.error), std::string::npos) << c.name << ": " << err;
+            EXPECT_NE(err.find(dir + "/" + c.name + ".svg"), std::string::npos) << err;
+            EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+        }
+    }
+    // a pipe (no writer ever comes) and a folder where art files should be
+    ASSERT_EQ(::mkfifo((dir + "/pipe.svg").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir + "/folder.svg");
+    std::ofstream(dir + "/pipe.txt") << "sprite sprPipe 0 0 precise pipe.svg\n";
+    std::ofstream(dir + "/folder.txt") << "sprite sprFolder 0 0 precise folder.svg\n";
+    for (const char* m : {"pipe", "folder"}) {
+        std::string err;
+        EXPECT_FALSE(eng::SpriteStore::get().load_manifest(dir + "/" + m + ".txt", err)) << m;
+        EXPECT_NE(err.find(std::string(m) + ".svg"), std::string::npos) << err;
+    }
+    // a manifest that is a pipe is refused the same way
+    ASSERT_EQ(::mkfifo((dir + "/manifest.txt").c_str(), 0600), 0);
+    std::string err;
+    EXPECT_FALSE(eng::SpriteStore::get().load_manifest(dir + "/manifest.txt", err));
+    EXPECT_NE(err.find("not a plain file"), std::string::npos) << err;
     std::filesystem::remove_all(dir);
 }
 

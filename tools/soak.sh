@@ -19,19 +19,21 @@ ROOT=$PWD
 
 SIZE=${1:-short}
 case "$SIZE" in
-  short) MATCHES=150 GAMES=15 GAME_STEPS=20000 KILLS=150 FUZZ=40000 CHUNK=10 ;;
-  long) MATCHES=10000 GAMES=400 GAME_STEPS=25000 KILLS=1000 FUZZ=2000000 CHUNK=25 ;;
+  short) MATCHES=150 GAMES=15 GAME_STEPS=20000 KILLS=150 FUZZ=40000 CHUNK=10 COPIES=6 ;;
+  long) MATCHES=10000 GAMES=400 GAME_STEPS=25000 KILLS=1000 FUZZ=2000000 CHUNK=25 COPIES=120 ;;
   *)
     if ! [[ "$SIZE" =~ ^[0-9]+$ ]] || [ "$SIZE" -lt 1 ]; then
       echo "usage: tools/soak.sh [short|long|MATCHES]" >&2
       exit 2
     fi
-    MATCHES=$SIZE GAMES=$(( (SIZE + 9) / 10 )) GAME_STEPS=20000 KILLS=$(( (SIZE + 9) / 10 )) FUZZ=$(( SIZE * 200 )) CHUNK=10 ;;
+    MATCHES=$SIZE GAMES=$(( (SIZE + 9) / 10 )) GAME_STEPS=20000 KILLS=$(( (SIZE + 9) / 10 )) FUZZ=$(( SIZE * 200 )) CHUNK=10
+    COPIES=$(( (SIZE + 24) / 25 )) ;;
 esac
 # a run can be split: SOAK_FIRST is the first match seed; SOAK_MATCHES, SOAK_GAMES and SOAK_KILLS
-# and SOAK_FUZZ override the counts of the size
+# and SOAK_FUZZ and SOAK_COPIES override the counts of the size
 FIRST=${SOAK_FIRST:-1}
 MATCHES=${SOAK_MATCHES:-$MATCHES} GAMES=${SOAK_GAMES:-$GAMES} KILLS=${SOAK_KILLS:-$KILLS} FUZZ=${SOAK_FUZZ:-$FUZZ}
+COPIES=${SOAK_COPIES:-$COPIES}
 JOBS=${SOAK_JOBS:-$(nproc)}
 BUILD=${SOAK_BUILD:-build-asan}
 OUT=${SOAK_OUT:-$(mktemp -d /tmp/grimbeak_soak.XXXXXX)}
@@ -120,6 +122,80 @@ for ((w = 0; w < KW; w++)); do
   kill_worker "$w" $(( (KILLS + KW - 1 - w) / KW )) &
 done
 wait
+
+# ---------------------------------------------------------------- two copies on one save
+
+# COPIES rounds of two copies of the game on one save folder: one plays (the start-up, the story
+# flag, the music switch off, a won eagle match, the weigh-in) while the other saves scores on
+# the other levels all the time, and is by turns left running, stopped with SIGSTOP in the middle
+# of one of its saves (at a random moment) until the match is over, or slowed (stopped 30 ms of
+# every 40).
+# Nothing either saved may be lost, and no step of the playing copy may wait on the other one
+# (on a build whose save access waits two seconds for a held lock, the stopped rounds take more).
+# Stops a process at a moment when it holds a save's lock (as /proc/locks shows), as Ctrl+Z in
+# the middle of a save would; at any moment if it never does.
+stop_in_a_save() {
+  local p=$1
+  for ((t = 0; t < 3000; t++)); do
+    kill -STOP "$p" 2>/dev/null || return
+    awk -v p="$p" '$2 == "FLOCK" && $5 == p { f = 1 } END { exit !f }' /proc/locks 2>/dev/null && return
+    kill -CONT "$p"
+    sleep 0.001
+  done
+  kill -STOP "$p" 2>/dev/null
+}
+copies_worker() {
+  local rounds=$1 dir=$OUT/work/copies bad=0 worst=0 slow_pid=
+  for ((i = 0; i < rounds; i++)); do
+    local mode=$((i % 3)) names=(running stopped slow)
+    rm -rf "$dir"  # a new player each round, so that every round's win counts
+    mkdir -p "$dir"
+    : >"$dir.state"
+    "$DRIVER" writer "$dir" others >"$dir.w" 2>>"$OUT/copies.err" &
+    local wp=$!
+    for ((t = 0; t < 2000; t++)); do grep -q ready "$dir.w" 2>/dev/null && break; sleep 0.005; done
+    "$DRIVER" play "$dir" $((i + 1)) >"$dir.p" 2>>"$OUT/copies.err" &
+    local pp=$!
+    if [ "$mode" -eq 1 ]; then
+      sleep "0.0$((RANDOM % 40 + 1))"
+      stop_in_a_save "$wp"
+    elif [ "$mode" -eq 2 ]; then
+      ( while kill -0 "$pp" 2>/dev/null; do kill -STOP "$wp"; sleep 0.03; kill -CONT "$wp"; sleep 0.01; done ) &
+      slow_pid=$!
+    fi
+    for ((t = 0; t < 6000; t++)); do grep -q '^played' "$dir.p" 2>/dev/null && break; kill -0 "$pp" 2>/dev/null || break; sleep 0.05; done
+    sleep "0.0$((RANDOM % 40 + 1))"
+    kill -CONT "$wp" 2>/dev/null
+    wait "$pp"
+    [ -n "$slow_pid" ] && { kill "$slow_pid" 2>/dev/null; wait "$slow_pid" 2>/dev/null; slow_pid=; }
+    kill -CONT "$wp" 2>/dev/null
+    sleep 0.2  # the other copy runs on for a while, as a resumed copy does
+    kill -9 "$wp" 2>/dev/null
+    wait "$wp" 2>/dev/null
+    local eagle longest
+    eagle=$(sed -n 's/^eagle=\([-0-9.]*\) .*/\1/p' "$dir.p")
+    longest=$(sed -n 's/.*longest_step_ms=\([0-9.]*\).*/\1/p' "$dir.p")
+    if [ -z "$eagle" ] || [ -z "$longest" ]; then
+      echo "FAIL copies round $i (${names[$mode]}): the playing copy did not finish: $(tr '\n' '|' <"$dir.p")" >>"$OUT/copies.out"
+      bad=$((bad + 1))
+      continue
+    fi
+    if ! out=$("$DRIVER" check-copies "$dir" "$eagle" "$dir.state" 2>>"$OUT/copies.err"); then
+      echo "$out" | sed "s/^FAIL copies:/FAIL copies round $i (${names[$mode]}):/" >>"$OUT/copies.out"
+      bad=$((bad + 1))
+    fi
+    if awk -v l="$longest" 'BEGIN { exit !(l > 1000) }'; then
+      echo "FAIL copies round $i (${names[$mode]}): a step of the playing copy waited ${longest} ms on the other copy" >>"$OUT/copies.out"
+      bad=$((bad + 1))
+    fi
+    worst=$(awk -v a="$worst" -v b="$longest" 'BEGIN { print (b > a ? b : a) }')
+  done
+  echo "copies=$rounds lost_or_frozen=$bad longest_step_ms=$worst" >>"$OUT/copies.out"
+  [ "$bad" -eq 0 ]
+  echo $? >"$OUT/copies.rc"
+}
+: >"$OUT/copies.out"
+[ "$COPIES" -gt 0 ] && copies_worker "$COPIES"
 
 # ---------------------------------------------------------------- bad command lines and scripts
 
@@ -250,6 +326,7 @@ reports=$((reports + k_reports))
   echo "soak $SIZE finished in $((T1 - T0)) s (logs in $OUT)"
   echo "  matches:  ${m_ok:-0} of $MATCHES ended in the weigh-in with the right save file"
   echo "  games:    ${g_ok:-0} of $GAMES whole games of $GAME_STEPS steps held (${rooms:-0} rooms entered, ${restarts:-0} quits and restarts)"
+  echo "  copies:   $(sed -n 's/^copies=\([0-9]*\) lost_or_frozen=\([0-9]*\) longest_step_ms=\(.*\)/\1 rounds of two copies on one save (running, stopped, slow), \2 lost saves or frozen steps, longest step \3 ms/p' "$OUT/copies.out")"
   echo "  kills:    ${k_runs:-0} kills during writes, ${k_bad:-0} damaged files, ${k_tmp:-0} temporaries left by kills (all removed at the next start)"
   echo "  fuzz:     ${fi_ok:-0} of $(( (FUZZ + 3) / 4 * 4 )) save-file inputs and ${fs_ok:-0} of $(( (FUZZ + 3) / 4 * 4 )) script inputs held"
   echo "  cli:      $((CLI_RUNS - CLI_BAD)) of $CLI_RUNS bad command lines and scripts gave one line and exit 2"

@@ -7,10 +7,14 @@
 //   grimbeak_soak fuzz ini|script FIRST COUNT CORPUS_DIR WORKDIR
 //   grimbeak_soak writer SAVEDIR                  writes scores and the music switch until killed
 //   grimbeak_soak check SAVEDIR STATEFILE         after a kill: the file is whole and never went back
+//   grimbeak_soak writer SAVEDIR others           the same on levels 2 to 10 only, never the music
+//   grimbeak_soak play SAVEDIR SEED               a copy that plays and wins the eagle (see play)
+//   grimbeak_soak check-copies SAVEDIR EAGLE STATEFILE   after two copies: nothing was lost
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -496,7 +500,8 @@ int fuzz(const std::string& what, uint64_t first, long count, const std::string&
 // ---------------------------------------------------------------- kills during writes
 
 // Writes until killed: ever higher scores on the levels in turn, and the music switch between.
-int writer(const std::string& dir) {
+// With `others_only`, the eagle and the music switch are left to another copy (see play).
+int writer(const std::string& dir, bool others_only = false) {
     Globals g;
     g.save_dir = dir;
     prepare_save(g);
@@ -504,14 +509,94 @@ int writer(const std::string& dir) {
     std::printf("ready\n");
     std::fflush(stdout);
     for (long i = 0;; ++i) {
-        const Level& l = level(int(i % 10) + 1);
+        const Level& l = level(others_only ? int(i % 9) + 2 : int(i % 10) + 1);
         g.rightDraw = l.right_draw;
         g.player_score = g.high[size_t(l.number)] + 1;
         write_score(g);
         g.high[size_t(l.number)] = g.player_score;
         g.play_music = i % 2 ? 1 : 0;
-        save_music(g);
+        if (!others_only) save_music(g);
+        else ::usleep(2000);  // a busy copy, but one that lets go between its saves
     }
+}
+
+// ---------------------------------------------------------------- two copies on one save
+
+// One copy of the game as a player runs it, beside another copy that writes the same save
+// (tools/soak.sh runs the other one, stops it, slows it): the start-up, the story flag, the
+// music switch pressed off, a won eagle match, the weigh-in. Every step is timed. It prints
+// "played" when the match is over, keeps stepping (as a player idling in the level select)
+// until its writes are in the file, and prints what it saved and its longest step.
+int play(const std::string& dir, uint64_t seed) {
+    using clock = std::chrono::steady_clock;
+    Run run(dir, seed);
+    double longest = 0;
+    auto timed = [&](auto&& what) {
+        const auto t0 = clock::now();
+        what();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(clock::now() - t0).count());
+    };
+    timed([&] { read_save_as_start_up(run.g); });
+    timed([&] { save_cutscene_seen(run.g); });
+    run.g.play_music = 0;
+    timed([&] { save_music(run.g); });
+    timed([&] { load_scores(run.g); });
+    const double before = run.g.high[1];
+    AutoPlayer autoplayer;
+    eng::Random r(seed);
+    run.e.start("rmEagle");
+    for (long s = 0; s < 6000 && run.e.room_name() != "rmScales"; ++s) {
+        autoplayer.drive(run.e);
+        timed([&] { run.e.step(); });
+    }
+    const double player = run.g.player_score, cpu = run.g.cpu_score;
+    for (long t = 0; t < 2000 && run.e.room_name() == "rmScales"; ++t) {
+        if (t % 15 == 0) run.touch(r, true);
+        if (t % 15 == 1) run.touch(r, false);
+        timed([&] { run.e.step(); });
+    }
+    const bool won = player > cpu && player > before;
+    std::printf("played room=%s\n", run.e.room_name().c_str());
+    std::fflush(stdout);
+    // idle in the level select until the writes are in (a stopped copy is let go meanwhile)
+    const auto until = clock::now() + std::chrono::seconds(60);
+    while (eng::pending_write_files() > 0 && clock::now() < until) {
+        timed([&] { run.e.step(); });
+        ::usleep(5000);
+    }
+    std::printf("eagle=%s won=%d music=0 cutscene=1 pending=%d longest_step_ms=%.1f\n",
+                eng::format_real(won ? player : before).c_str(), won ? 1 : 0, eng::pending_write_files(), longest);
+    return 0;
+}
+
+// After two copies: the file is whole; the eagle, the music switch and the story flag are what
+// the playing copy saved (the other copy never writes them), and no level the other copy wrote
+// went back from the last value it read or wrote (held in STATEFILE by the previous round).
+int check_copies(const std::string& dir, double eagle, const std::string& state_file) {
+    const std::string path = dir + "/" + kSaveFileName;
+    std::map<std::string, double> now;
+    std::string why;
+    if (!whole_save(path, now, why)) {
+        fail("copies: " + why);
+        return 1;
+    }
+    if (now["eagle"] < eagle) fail("copies: the eagle's " + eng::format_real(eagle) + " was lost (" + eng::format_real(now["eagle"]) + " in the file)");
+    if (now["music"] != 0) fail("copies: the music switch pressed off was lost");
+    if (now["cutscene"] != 1) fail("copies: the story flag was lost");
+    std::map<std::string, double> last;
+    {
+        std::ifstream st(state_file);
+        std::string k;
+        double v;
+        while (st >> k >> v) last[k] = v;
+    }
+    for (const Level& l : levels())
+        if (now[l.save_key] < last[l.save_key])
+            fail(std::string("copies: ") + l.save_key + " went from " + eng::format_real(last[l.save_key]) + " to " +
+                 eng::format_real(now[l.save_key]));
+    std::ofstream st(state_file);
+    for (const auto& [k, v] : now) st << k << " " << eng::format_real(v) << "\n";
+    return failures ? 1 : 0;
 }
 
 // After a kill: the file holds the thirteen keys, music is 0 or 1, the story keys are as made,
@@ -571,6 +656,12 @@ int main(int argc, char** argv) {
     eng::Log::get().enable(false);
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "writer" && argc == 3) return writer(argv[2]);
+    if (mode == "writer" && argc == 4 && std::string(argv[3]) == "others") return writer(argv[2], true);
+    if (mode == "play" && argc == 4) {
+        if (!load_game_art()) return 2;
+        return play(argv[2], uint64_t(number(argv[3])));
+    }
+    if (mode == "check-copies" && argc == 5) return check_copies(argv[2], std::strtod(argv[3], nullptr), argv[4]);
     if (mode == "check" && argc == 4) return check(argv[2], argv[3]);
     if (mode == "fuzz" && argc == 7) {
         register_kinds();

@@ -42,6 +42,7 @@
 #include "game/trace.h"
 #include "menus/music.h"
 #include "menus/music_data.h"
+#include "menus/save.h"
 
 EM_JS(void, gb_progress, (const char* stage, double fraction), {
     if (Module.grimbeakProgress) Module.grimbeakProgress(UTF8ToString(stage), fraction);
@@ -184,6 +185,8 @@ bool load_step(App& a) {
             a.win = eng::sdl::GameWindow::open(a.e, w);
             if (!a.win) return fail("cannot open the game's canvas"), false;
             eng::web::set_steering_wanted([&a] { return a.e.count<ObjPlayer>() > 0; });
+            // a start in a room of its own (?room=...) reads the save as the start-up room does
+            if (a.room != first_room()) read_save_as_start_up(a.g);
             a.e.start(a.room);
             // the first step draws the first room, rasterizing its art
             double t0 = emscripten_get_now();

@@ -4,22 +4,45 @@
   var SAVE_ROOT = '/libsdl';  // SDL's preference folder in the browser is /libsdl/ORG/APP/
 
   // ---- saves: IndexedDB behind the preference folder; a browser without storage plays on
+  // One sync at a time, the first read from storage included: a sync asked for meanwhile runs
+  // once the one in flight is done.
   var storage = false, syncing = false, again = false;
   function sync() {
-    if (!storage) return;
     if (syncing) { again = true; return; }
+    if (!storage) return;
     syncing = true;
-    try {
-      FS.syncfs(false, function () {
-        syncing = false;
-        if (again) { again = false; sync(); }
-      });
-    } catch (e) { syncing = false; }
+    var done = false;
+    function over() {
+      if (done) return;
+      done = true;
+      syncing = false;
+      if (again) { again = false; sync(); }
+    }
+    try { FS.syncfs(false, over); } catch (e) { over(); }
   }
   Module.grimbeakSync = sync;
   Module.grimbeakSaved = function () { return !syncing && !again; };  // every write is in storage
+  // A failed IndexedDB request reaches the engine's storage layer as success without a result
+  // (the error is lost on the way), which it then reads as a list of files: "Cannot read
+  // properties of undefined (reading 'entries')". Such an answer is made the error it is, so
+  // the sync ends cleanly and the next one tries again.
+  function guard(name) {
+    if (typeof IDBFS === 'undefined' || !IDBFS[name]) return;
+    var inner = IDBFS[name];
+    IDBFS[name] = function (arg, callback) {
+      var answered = false;
+      return inner.call(IDBFS, arg, function (err, result) {
+        if (answered) return;
+        answered = true;
+        if (!err && !result) err = new Error('storage gave no answer');
+        callback(err, result);
+      });
+    };
+  }
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
+    guard('getDB');
+    guard('getRemoteSet');
     try { FS.mkdir(SAVE_ROOT); } catch (e) {}
     var ok = false;
     try { ok = typeof indexedDB !== 'undefined' && indexedDB !== null && typeof IDBFS !== 'undefined'; } catch (e) { ok = false; }
@@ -34,15 +57,27 @@
       storage = works;
       Module.grimbeakStorage = works ? 'ok' : why;  // for the tests: how start-up found the storage
       Module.grimbeakStorageMs = Date.now() - t0;
-      if (!works) {  // storage refused (a private window): keep the saves in memory only
-        try { FS.unmount(SAVE_ROOT); } catch (e) {}
-        try { FS.mkdir(SAVE_ROOT); } catch (e) {}
-      }
+      if (!works && !syncing) keepInMemory();
       removeRunDependency('grimbeak-saves');
     }
+    function keepInMemory() {  // storage refused (a private window): keep the saves in memory only
+      try { FS.unmount(SAVE_ROOT); } catch (e) {}
+      try { FS.mkdir(SAVE_ROOT); } catch (e) {}
+    }
+    syncing = true;  // the first read counts as a sync: none may start before it ends
     try {
-      FS.syncfs(true, function (err) { finish(!err, 'refused'); });
-    } catch (e) { finish(false, 'refused'); }
+      FS.syncfs(true, function (err) {
+        syncing = false;
+        if (done && !storage) {
+          // it answered after the game had given up waiting and started from memory: the
+          // storage stays out of play for this visit
+          again = false;
+          return;
+        }
+        finish(!err, 'refused');
+        if (again) { again = false; sync(); }
+      });
+    } catch (e) { syncing = false; finish(false, 'refused'); }
     setTimeout(function () { finish(false, 'timeout'); }, 4000);  // a storage that never answers
   });
   Module.preRun.push(function () {
@@ -50,10 +85,33 @@
     var rename = FS.rename;
     FS.rename = function (from, to) {
       var r = rename.apply(FS, arguments);
-      if (String(to).indexOf(SAVE_ROOT + '/') === 0) sync();
+      if (String(to).indexOf(SAVE_ROOT + '/') === 0) { sync(); askToKeep(to); }
       return r;
     };
   });
+  // Browsers may clear a site's storage when space runs short (Safari after seven days without
+  // a visit): once the save holds a won match, the page asks for its storage to be kept, once a
+  // visit, and logs the answer.
+  var askedToKeep = false;
+  Module.grimbeakPersisted = null;  // the answer: true, false, or null before any question
+  function askToKeep(path) {
+    if (askedToKeep || !storage) return;
+    var text = '';
+    try { text = FS.readFile(path, { encoding: 'utf8' }); } catch (e) { return; }
+    if (!/^(eagle|shark|camel|penguin|kangaroo|elephant|panda|monkey|bull|lion)=\s*\+?0*[1-9]/m.test(text)) return;
+    askedToKeep = true;
+    var st = navigator.storage;
+    if (!st || !st.persist) { console.log('grimbeak: this browser cannot be asked to keep the saves'); return; }
+    (st.persisted ? st.persisted() : Promise.resolve(false)).then(function (already) {
+      return already ? true : st.persist();
+    }).then(function (granted) {
+      Module.grimbeakPersisted = !!granted;
+      console.log('grimbeak: storage kept for the saves: ' + (granted ? 'granted' : 'refused'));
+    }, function (e) {
+      Module.grimbeakPersisted = false;
+      console.log('grimbeak: storage kept for the saves: refused (' + e + ')');
+    });
+  }
   // No extra sync when the page is hidden or left: every write is already synced as it is made,
   // and WebKit keeps a page that is left for another address in its back-forward cache frozen
   // with any storage transaction it had just started, which leaves IndexedDB unanswered for the

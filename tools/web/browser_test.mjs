@@ -413,6 +413,39 @@ await test('offline after the first visit (service worker)', async (keep) => {
   // the offline page may log failed requests for nothing else; there must be no errors
 });
 
+await test('a start from the address reads the saves, and the first won match asks to keep them', async (keep) => {
+  // the storage question answered yes, counted; a save in which the eagle was won before
+  const stub = `(function(){ window.grimbeakAsked = 0; try { var st = navigator.storage;
+    st.persisted = function () { return Promise.resolve(false); };
+    st.persist = function () { window.grimbeakAsked++; return Promise.resolve(true); }; } catch (e) {} })();`;
+  const p = keep(await openPage({ query: '?seed=1', stubs: [stub] }));
+  const keys = ['cutscene=1', 'tutorial=0', 'music=1', 'eagle=100', 'shark=0', 'camel=0', 'penguin=0', 'kangaroo=0',
+    'elephant=0', 'panda=0', 'monkey=0', 'bull=0', 'lion=0'];
+  await p.eval(`(FS.writeFile('${SAVE}', '[scores]\\n${keys.join('\\n')}\\n'), Module.grimbeakSync(), 1)`);
+  await p.waitFor('Module.grimbeakSaved()', SAVE_MS, 'the save in storage');
+  check(await p.eval('window.grimbeakAsked') === 0, 'asked to keep the storage before any write');
+  await go(p, '?seed=3&room=rmEagle&autoplay=1&turbo=1');
+  await waitRoom(p, 'rmScales', LOAD_MS);
+  await p.eval('Module._grimbeak_turbo(0), 1');
+  const g = (await trace(p)).globals;
+  check(g.player_score > 100 && g.player_score > g.cpu_score, `the match ended ${g.player_score} to ${g.cpu_score}`);
+  let r = '';
+  for (let i = 0; i < 200; i++) {
+    r = await room(p);
+    if (r === 'rmLevelSelect' || r === 'rmOrbs') break;
+    await p.tap(600, 320);
+    await waitSteps(p, 8);
+  }
+  // the eagle was won before: no second orb, and the better score is stored
+  check(r === 'rmLevelSelect', `after the weigh-in: ${r} (the stored score was not read)`);
+  await p.waitFor('Module.grimbeakSaved()', SAVE_MS, 'the save in storage');
+  check(saveValue(await saveFile(p), 'eagle') === String(g.player_score), `eagle=${saveValue(await saveFile(p), 'eagle')}`);
+  await p.waitFor('Module.grimbeakPersisted !== null', SAVE_MS, 'the answer to the storage question');
+  check(await p.eval('window.grimbeakAsked') === 1, `asked ${await p.eval('window.grimbeakAsked')} times`);
+  check(p.console.some((l) => /storage kept for the saves: granted/.test(l)), 'the answer was not logged');
+  figures.push(`storage question after a won match: asked once, answer logged (${p.console.filter((l) => /storage kept/.test(l)).join('; ')})`);
+});
+
 // the last with the CPU slowed 4x, as on a mid-range phone
 for (const [w, h, dpr, cpu] of [[1200, 640, 1, 1], [844, 390, 3, 1], [844, 390, 3, 4]]) {
   await test(`figures: steps per second and memory in a busy level (${w}x${h}, DPR ${dpr}, CPU ${cpu}x)`, async (keep) => {
