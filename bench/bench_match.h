@@ -2,12 +2,13 @@
 // match of a level played by the autoplayer to the weigh-in.
 #pragma once
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/globals.h"
 #include "engine/engine.h"
-#include "engine/sdl/frontend.h"
-#include "game/autoplay.h"
+#include "game/driver.h"
 #include "game/game.h"
 
 namespace bench {
@@ -17,9 +18,10 @@ inline void load_game() {
     if (done) return;
     done = true;
     std::string err;
-    grimbeak::load_assets(grimbeak::default_asset_dir(), err);
-    eng::sdl::install_svg_mask_loader();
-    grimbeak::register_kinds();
+    if (!grimbeak::boot_game(grimbeak::default_asset_dir(), err)) {
+        std::fprintf(stderr, "grimbeak_bench: %s\n", err.c_str());
+        std::exit(1);
+    }
 }
 
 struct MatchResult {
@@ -33,11 +35,11 @@ inline MatchResult play_match(const std::string& room, uint64_t seed) {
     grimbeak::setup_engine(e, g);
     e.set_display(1200, 640);
     e.seed(seed, true);
-    grimbeak::AutoPlayer ap;
+    grimbeak::PlayDriver driver({}, true);
     e.start(room);
     MatchResult r;
     while (e.room_name() != "rmScales") {
-        ap.drive(e);
+        driver.before_step(e);
         e.step();
         ++r.steps;
     }

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/levels.h"
 #include "core/solid.h"
@@ -82,7 +84,7 @@ BENCHMARK(BM_GroundTest)->Args({1, 0})->Args({1, 1})->Args({3, 0})->Args({3, 1})
 void BM_HeadlessStartup(benchmark::State& st) {
     const std::string bin = GRIMBEAK_BINARY;
     const char* tmp = std::getenv("TMPDIR");
-    const std::string save = std::string(tmp && *tmp ? tmp : "/tmp") + "/grimbeak_bench_save";
+    const std::string save = std::string(tmp && *tmp ? tmp : "/tmp") + "/grimbeak_bench_save_" + std::to_string(::getpid());
     for (auto _ : st) {
         rusage before{}, after{};
         getrusage(RUSAGE_CHILDREN, &before);
@@ -102,6 +104,8 @@ void BM_HeadlessStartup(benchmark::State& st) {
         auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
         st.SetIterationTime(secs(after.ru_utime) - secs(before.ru_utime) + secs(after.ru_stime) - secs(before.ru_stime));
     }
+    std::error_code ec;
+    std::filesystem::remove_all(save, ec);
 }
 BENCHMARK(BM_HeadlessStartup)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

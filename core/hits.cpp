@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/depths.h"
 #include "core/player.h"
 #include "core/solid.h"
 #include "core/walk_on.h"
@@ -12,8 +13,6 @@ namespace grimbeak {
 namespace {
 const eng::SpriteRef sprChickenDuck{"sprChickenDuck"}, sprChickenDuckOpen{"sprChickenDuckOpen"};
 
-// drawing depths: the tumbling chicken hangs in front of the scene, the flash in front of all
-constexpr int kDepthFlash = -30, kDepthTumble = -25;
 
 // the stampede hurts once it is this low on the screen and this close
 constexpr double kStampedeLowY = 468, kStampedeReach = 130;
@@ -200,9 +199,9 @@ bool hit_chicken_from_hazard(const eng::Instance& hazard) {
 }
 
 void register_hits_kinds(eng::Registry& r) {
-    r.add<ObjRedFlash>({.name = "objRedFlash", .depth = kDepthFlash});
-    r.add<ObjChickenFly>({.name = "objChickenFly", .sprite = "sprChickenTumble", .depth = kDepthTumble});
-    r.add<ObjChickenSlide>({.name = "objChickenSlide", .sprite = "sprChickenTumble", .depth = kDepthTumble});
+    r.add<ObjRedFlash>({.name = "objRedFlash", .depth = depth::kKnockOutFlash});
+    r.add<ObjChickenFly>({.name = "objChickenFly", .sprite = "sprChickenTumble", .depth = depth::kTumble});
+    r.add<ObjChickenSlide>({.name = "objChickenSlide", .sprite = "sprChickenTumble", .depth = depth::kTumble});
 }
 
 }  // namespace grimbeak

@@ -25,11 +25,11 @@ struct Level {
     const char* title;           // shown by the level select once unlocked
     const char* room;
     const char* opponent;
-    const char* walk_on;
     const char* save_key;
     int right_draw;              // weigh-in picture id; also the level's identity when saving
     EntryHeight entry;
-    // walk-on
+    // the opponent's walk-on
+    const char* walk_on;
     double walk_on_anim;         // frames per step; 1 is the engine default
     WalkOnHeight walk_on_height;
     const char* stand_sprite;

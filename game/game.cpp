@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/depths.h"
 #include "core/back.h"
 #include "core/clock.h"
 #include "core/hits.h"
@@ -10,6 +11,8 @@
 #include "core/player.h"
 #include "core/solid.h"
 #include "core/walk_on.h"
+#include "engine/sdl/frontend.h"
+#include "engine/sdl/svg.h"
 #include "game/demo.h"
 #include "items/food.h"
 #include "items/items.h"
@@ -31,12 +34,9 @@
 namespace grimbeak {
 
 namespace {
-// drawing depths: larger is further back
-constexpr int kDepthGround = 50, kDepthContestant = 0, kDepthFood = -5, kDepthPanel = -10, kDepthRows = -11,
-              kDepthBanner = -20, kDepthQuit = -1000;
 
 template <int N> void add_walk_on(eng::Registry& r) {
-    r.add<ObjWalkOn<N>>({.name = level(N).walk_on, .parent = "parOpponentWalkOn", .depth = kDepthContestant});
+    r.add<ObjWalkOn<N>>({.name = level(N).walk_on, .parent = "parOpponentWalkOn", .depth = depth::kContestants});
 }
 }  // namespace
 
@@ -44,45 +44,45 @@ void register_kinds() {
     auto& r = eng::Registry::get();
     if (r.find("objPlayer")) return;
     // match core
-    r.add<ParSolid>({.name = "parSolid", .depth = kDepthGround});
-    r.add<ObjGround>({.name = "objGround", .parent = "parSolid", .depth = kDepthGround});
+    r.add<ParSolid>({.name = "parSolid", .depth = depth::kGround});
+    r.add<ObjGround>({.name = "objGround", .parent = "parSolid", .depth = depth::kGround});
     r.add<ObjWall>({.name = "objWall", .parent = "parSolid", .sprite = "sprWall", .visible = false});
-    r.add<ObjPlayer>({.name = "objPlayer", .sprite = "sprChickenStand", .depth = kDepthContestant});
+    r.add<ObjPlayer>({.name = "objPlayer", .sprite = "sprChickenStand", .depth = depth::kContestants});
     end_at_time_up("objPlayer");
     r.add<ObjPlayerMask>({.name = "objPlayerMask", .sprite = "sprChickenStand", .visible = false});
     r.add<ObjJumpDuck>({.name = "objJumpDuck"});
     r.add<ObjUp>({.name = "objUp", .sprite = "sprQuit", .pointer = true});
     r.add<ObjDown>({.name = "objDown", .sprite = "sprQuit", .pointer = true});
-    r.add<ObjBack>({.name = "objBack", .sprite = "sprQuit", .depth = kDepthQuit, .pointer = true, .screen_fixed = true});
-    r.add<ObjDrawer>({.name = "objDrawer", .depth = kDepthBanner, .screen_fixed = true});
-    r.add<ObjTimeUp>({.name = "objTimeUp", .depth = kDepthBanner});
-    r.add<ObjChickenWalkOn>({.name = "objChickenWalkOn", .sprite = "sprChickenWalkR", .depth = kDepthContestant});
-    r.add<ObjOpponentWalkOn>({.name = "parOpponentWalkOn", .depth = kDepthContestant});
+    r.add<ObjBack>({.name = "objBack", .sprite = "sprQuit", .depth = depth::kQuit, .pointer = true, .screen_fixed = true});
+    r.add<ObjDrawer>({.name = "objDrawer", .depth = depth::kBanners, .screen_fixed = true});
+    r.add<ObjTimeUp>({.name = "objTimeUp", .depth = depth::kBanners});
+    r.add<ObjChickenWalkOn>({.name = "objChickenWalkOn", .sprite = "sprChickenWalkR", .depth = depth::kContestants});
+    r.add<ObjOpponentWalkOn>({.name = "parOpponentWalkOn", .depth = depth::kContestants});
     add_walk_on<1>(r);
     add_walk_on<2>(r);
     add_walk_on<3>(r);
     add_walk_on<4>(r);
-    r.add<ObjKangarooWalkOn>({.name = "objKangarooWalkOn", .parent = "parOpponentWalkOn", .depth = kDepthContestant});
+    r.add<ObjKangarooWalkOn>({.name = "objKangarooWalkOn", .parent = "parOpponentWalkOn", .depth = depth::kContestants});
     add_walk_on<6>(r);
     add_walk_on<7>(r);
     add_walk_on<8>(r);
     add_walk_on<9>(r);
     add_walk_on<10>(r);
-    r.add<ObjGetReady>({.name = "objGetReady", .depth = kDepthBanner});
-    r.add<ObjFoodGuide>({.name = "objFoodGuide", .depth = kDepthPanel});
-    r.add<ObjPointsRow>({.name = "parPointsRow", .depth = kDepthRows});
-    r.add<ObjTwoPoints>({.name = "objTwoPoints", .parent = "parPointsRow", .depth = kDepthRows});
-    r.add<ObjThreePoints>({.name = "objThreePoints", .parent = "parPointsRow", .depth = kDepthRows});
-    r.add<ObjFourPoints>({.name = "objFourPoints", .parent = "parPointsRow", .depth = kDepthRows});
+    r.add<ObjGetReady>({.name = "objGetReady", .depth = depth::kBanners});
+    r.add<ObjFoodGuide>({.name = "objFoodGuide", .depth = depth::kFoodGuide});
+    r.add<ObjPointsRow>({.name = "parPointsRow", .depth = depth::kPointsRows});
+    r.add<ObjTwoPoints>({.name = "objTwoPoints", .parent = "parPointsRow", .depth = depth::kPointsRows});
+    r.add<ObjThreePoints>({.name = "objThreePoints", .parent = "parPointsRow", .depth = depth::kPointsRows});
+    r.add<ObjFourPoints>({.name = "objFourPoints", .parent = "parPointsRow", .depth = depth::kPointsRows});
     // food
-    r.add<ObjFruit>({.name = "objFruit", .depth = kDepthFood});
+    r.add<ObjFruit>({.name = "objFruit", .depth = depth::kFallingItems});
     end_at_time_up("objFruit");
-    r.add<ObjFood>({.name = "parFood", .parent = "objFruit", .depth = kDepthFood});
-    r.add<ObjFoodTwo>({.name = "objFoodTwo", .parent = "parFood", .sprite = "sprHotDog", .depth = kDepthFood,
+    r.add<ObjFood>({.name = "parFood", .parent = "objFruit", .depth = depth::kFallingItems});
+    r.add<ObjFoodTwo>({.name = "objFoodTwo", .parent = "parFood", .sprite = "sprHotDog", .depth = depth::kFallingItems,
                        .collides = {"objPlayerMask", "parOpponentMask"}});
-    r.add<ObjFoodThree>({.name = "objFoodThree", .parent = "parFood", .sprite = "sprBurger", .depth = kDepthFood,
+    r.add<ObjFoodThree>({.name = "objFoodThree", .parent = "parFood", .sprite = "sprBurger", .depth = depth::kFallingItems,
                          .collides = {"objPlayerMask", "parOpponentMask"}});
-    r.add<ObjFoodFour>({.name = "objFoodFour", .parent = "parFood", .sprite = "sprPizza", .depth = kDepthFood,
+    r.add<ObjFoodFour>({.name = "objFoodFour", .parent = "parFood", .sprite = "sprPizza", .depth = depth::kFallingItems,
                         .collides = {"objPlayerMask", "parOpponentMask"}});
     r.add<ObjFruitController>({.name = "objFruitController", .visible = false});
     end_at_time_up("objFruitController");
@@ -165,6 +165,19 @@ void setup_engine(eng::Engine& e, Globals& g) {
     e.on_room_created = [](eng::Engine& en) {
         if (!en.exists<ObjMusic>()) en.create<ObjMusic>(0, 0);
     };
+}
+
+bool boot_game(const std::string& asset_dir, std::string& error, const ShapeFolders& shapes) {
+    static bool booted = false;
+    if (booted) return true;
+    if (!load_assets(asset_dir, error)) return false;
+    eng::sdl::install_svg_mask_loader();
+    if (!shapes.shipped.empty()) eng::sdl::set_shipped_mask_dir(shapes.shipped);
+    if (!shapes.cache.empty()) eng::sdl::set_mask_cache_dir(shapes.cache);
+    if (!check_art(error)) return false;
+    register_kinds();
+    booted = true;
+    return true;
 }
 
 bool load_assets(const std::string& asset_dir, std::string& error) {

@@ -7,6 +7,20 @@
 
 namespace grimbeak {
 
+// Folders of collision shapes on disk ("" for none): those made with the art at build time, read
+// first, and the per-user cache that keeps the others between runs.
+struct ShapeFolders {
+    std::string shipped;
+    std::string cache;
+};
+
+// Makes the game's code ready to run, the one way every program of the game starts (the runner,
+// the browser, the soak driver, the benchmarks, the tests): reads the art's manifests from
+// `asset_dir`, installs the SVG collision-shape loader with its folders, checks that every sprite
+// the game names is in the manifests, and registers every object kind. False with a one-line
+// message on a broken manifest or missing art. Once it has succeeded, later calls return true.
+bool boot_game(const std::string& asset_dir, std::string& error, const ShapeFolders& shapes = {});
+
 // Registers every object kind once (safe to call again).
 void register_kinds();
 // Adds the game's rooms and paths to an engine and hands it the globals.

@@ -27,8 +27,8 @@
 #include "menus/music_data.h"
 #include "menus/save.h"
 #include "menus/save_settings.h"
-#include "game/autoplay.h"
 #include "game/command_line.h"
+#include "game/driver.h"
 #include "game/game.h"
 #include "game/room_art.h"
 #include "game/script.h"
@@ -43,21 +43,7 @@ namespace {
     std::exit(2);
 }
 
-void inject(eng::Engine& e, const ScriptEvent& ev) {
-    auto& in = e.input();
-    double dx, dy;
-    switch (ev.kind) {
-        case ScriptEvent::Press: in.raw_key(ev.key, true); break;
-        case ScriptEvent::Release: in.raw_key(ev.key, false); break;
-        case ScriptEvent::Tilt: in.set_tilt(ev.a); break;
-        case ScriptEvent::TouchDown: e.room_to_display(ev.a, ev.b, dx, dy); in.raw_touch_down(dx, dy); break;
-        case ScriptEvent::TouchMove: e.room_to_display(ev.a, ev.b, dx, dy); in.raw_touch_move(dx, dy); break;
-        case ScriptEvent::TouchUp: e.room_to_display(ev.a, ev.b, dx, dy); in.raw_touch_up(dx, dy); break;
-    }
-}
-
 int run_headless(eng::Engine& e, const Options& o, const std::string& start_room) {
-    const std::vector<ScriptEvent>& script = o.script;
     std::ofstream trace;
     if (!o.trace_file.empty()) {
         trace.open(o.trace_file);
@@ -78,15 +64,14 @@ int run_headless(eng::Engine& e, const Options& o, const std::string& start_room
             return 1;
         }
     }
-    AutoPlayer autoplayer;
+    PlayDriver driver(o.script, o.autoplay);
     const long max_steps = o.steps >= 0 ? o.steps : 1000000;
-    size_t next = 0, traced_sounds = 0;
+    size_t traced_sounds = 0;
     auto t0 = std::chrono::steady_clock::now();
     long s = 0;
     e.start(start_room);
     for (; s < max_steps && !e.ended(); ++s) {
-        while (next < script.size() && script[next].step <= s) inject(e, script[next++]);
-        if (o.autoplay) autoplayer.drive(e);
+        driver.before_step(e);
         bool capture = false;
         for (const auto& [st, file] : o.screenshots)
             if (st == s) capture = true;
@@ -137,17 +122,11 @@ int run_main(int argc, char** argv) {
     eng::Log::get().to_stderr(o.log);
     std::string err;
     const std::string assets = o.assets.empty() ? default_asset_dir() : o.assets;
-    if (!load_assets(assets, err)) {
-        std::fprintf(stderr, "grimbeak: %s\n", err.c_str());
-        return 1;
-    }
-    eng::sdl::install_svg_mask_loader();
     // collision shapes kept on disk between runs, unless GRIMBEAK_NO_CACHE is set
-    if (const char* off = std::getenv("GRIMBEAK_NO_CACHE"); !off || !*off) {
-        eng::sdl::set_shipped_mask_dir(eng::sdl::find_shipped_mask_dir(assets));  // made with the art
-        eng::sdl::set_mask_cache_dir(eng::sdl::default_mask_cache_dir());
-    }
-    if (!check_art(err)) {
+    ShapeFolders shapes;
+    if (const char* off = std::getenv("GRIMBEAK_NO_CACHE"); !off || !*off)
+        shapes = {.shipped = eng::sdl::find_shipped_mask_dir(assets), .cache = eng::sdl::default_mask_cache_dir()};
+    if (!boot_game(assets, err, shapes)) {
         std::fprintf(stderr, "grimbeak: %s\n", err.c_str());
         return 1;
     }
@@ -160,7 +139,6 @@ int run_main(int argc, char** argv) {
         for (const auto& p : pages) std::printf("wrote %s\n", p.c_str());
         return 0;
     }
-    register_kinds();
     Globals g;
     g.save_dir = o.save_dir;
     eng::Engine e;
@@ -250,15 +228,8 @@ int run_main(int argc, char** argv) {
     w.room_art = [&e](const std::string& room) { return room_art(e, room); };
     w.next_rooms = [](const eng::Engine& en) { return next_rooms(en); };
     // in a window too, an input script and the autoplayer play along with the real input
-    const std::vector<ScriptEvent>& script = o.script;  // read with the options
-    AutoPlayer autoplayer;
-    size_t next_event = 0;
-    long step = 0;
-    w.before_step = [&](eng::Engine& en) {
-        while (next_event < script.size() && script[next_event].step <= step) inject(en, script[next_event++]);
-        if (o.autoplay) autoplayer.drive(en);
-        ++step;
-    };
+    PlayDriver driver(o.script, o.autoplay);
+    w.before_step = [&](eng::Engine& en) { driver.before_step(en); };
     int status = eng::sdl::run_window(e, w);
     e.set_audio(nullptr);
     e.set_platform(nullptr);

@@ -1,5 +1,6 @@
 #include "hazards/bamboo.h"
 
+#include "core/depths.h"
 #include "core/hits.h"
 #include "core/player.h"
 #include "opponents/roster.h"
@@ -9,8 +10,6 @@ namespace grimbeak {
 namespace {
 const eng::SpriteRef sprNinja{"sprNinja"}, sprNinjaMaskL{"sprNinjaMaskL"}, sprNinjaMaskR{"sprNinjaMaskR"};
 
-// drawing depths: the sparks in front of the charging ninja, the dash in front of the contestants
-constexpr int kDepthCharge = 4, kDepthSpark = 3, kDepthDash = -3;
 
 // the after-images' opacities, newest first
 constexpr double kTrailAlpha[] = {0.75, 0.5, 0.25};
@@ -153,9 +152,9 @@ void ObjNinjaDash::describe(eng::Fields& f) const {
 
 void register_bamboo_kinds(eng::Registry& r) {
     r.add<ObjNinjaGen>({.name = "objNinjaGen", .visible = false});
-    r.add<ObjNinjaCharge>({.name = "objNinjaCharge", .sprite = "sprNinjaCharge", .depth = kDepthCharge});
-    r.add<ObjCharge>({.name = "objCharge", .sprite = "sprCharge", .depth = kDepthSpark});
-    r.add<ObjNinjaDash>({.name = "objNinjaDash", .sprite = "sprNinja", .depth = kDepthDash,
+    r.add<ObjNinjaCharge>({.name = "objNinjaCharge", .sprite = "sprNinjaCharge", .depth = depth::kNinjaCharge});
+    r.add<ObjCharge>({.name = "objCharge", .sprite = "sprCharge", .depth = depth::kNinjaSpark});
+    r.add<ObjNinjaDash>({.name = "objNinjaDash", .sprite = "sprNinja", .depth = depth::kNinjaDash,
                          .collides = {"objPandaMask", "objPlayerMask"}});
 }
 

@@ -1,5 +1,6 @@
 #include "hazards/basics.h"
 
+#include "core/depths.h"
 #include "core/hits.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 namespace grimbeak {
 
 namespace {
-// drawing depth: the marker stands in front of the contestants and the food, behind the banners
-constexpr int kDepthMarker = -15;
 
 // clang-format off
 constexpr BackdropRing kRings[] = {
@@ -157,7 +156,7 @@ void ObjThrown::describe(eng::Fields& f) const {
 }
 
 void register_hazard_basics(eng::Registry& r) {
-    r.add<ObjExclamation>({.name = "objExclamation", .sprite = "sprExclamation", .depth = kDepthMarker});
+    r.add<ObjExclamation>({.name = "objExclamation", .sprite = "sprExclamation", .depth = depth::kMarker});
     r.add<ObjRumble>({.name = "objRumble", .visible = false});
     r.add<ObjShortRumble>({.name = "objShortRumble", .visible = false});
     r.add<ObjNYCBG>({.name = "objNYCBG", .visible = false});

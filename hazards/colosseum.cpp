@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/depths.h"
 #include "core/player.h"
 #include "engine/log.h"
 #include "opponents/roster.h"
@@ -12,12 +13,6 @@
 namespace grimbeak {
 
 namespace {
-// drawing depths: the darkened sky behind the gods, the clouds in front of them, the hazards in
-// front of the contestants, the flashes and a bolt on its way down in front of everything
-constexpr int kDepthGrey = 45, kDepthGod = 40, kDepthLightningHigh = 39, kDepthCloud = 38;
-constexpr int kDepthEmber = -1, kDepthGeyser = -2, kDepthMeteor = -3, kDepthBolt = -3, kDepthGroundLightning = -4,
-              kDepthMarker = -15, kDepthFlash = -850, kDepthFront = -900;
-
 constexpr double kLionCost = 1;
 constexpr double kLineWidth = 3, kGlowWidth = 9, kGlowAlpha = 0.35;
 // the bolts are drawn pointing down: a direction of 270 is their unturned look
@@ -320,7 +315,7 @@ void ObjLightning::step() {
 }
 
 void ObjLightning::alarm(int n) {
-    if (n == 0) depth = kDepthFront;
+    if (n == 0) depth = depth::kLightningFront;
 }
 
 void ObjLightning::strike_ground() {
@@ -415,23 +410,23 @@ bool hurt_lion(ObjLion& lion) {
 
 void register_lion_hazards(eng::Registry& r) {
     r.add<ObjRomeGen>({.name = "objRomeGen", .visible = false});
-    r.add<GodFlash>({.name = "parGodFlash", .depth = kDepthFlash});
-    r.add<ObjHadesFlash>({.name = "objHadesFlash", .parent = "parGodFlash", .depth = kDepthFlash});
-    r.add<ObjPoseidonFlash>({.name = "objPoseidonFlash", .parent = "parGodFlash", .depth = kDepthFlash});
-    r.add<ObjZeusFlash>({.name = "objZeusFlash", .parent = "parGodFlash", .depth = kDepthFlash});
-    r.add<God>({.name = "parGod", .depth = kDepthGod});
-    r.add<ObjHades>({.name = "objHades", .parent = "parGod", .sprite = "sprHades", .depth = kDepthGod});
-    r.add<ObjPoseidon>({.name = "objPoseidon", .parent = "parGod", .sprite = "sprPoseidon", .depth = kDepthGod});
-    r.add<ObjZeus>({.name = "objZeus", .parent = "parGod", .sprite = "sprZeus", .depth = kDepthGod});
-    r.add<ObjMeteor>({.name = "objMeteor", .sprite = "sprMeteor", .depth = kDepthMeteor, .collides = {"objLion"}});
-    r.add<ObjEmber>({.name = "objEmber", .sprite = "sprEmber", .depth = kDepthEmber});
-    r.add<ObjGeyser>({.name = "objGeyser", .sprite = "sprGeyser", .depth = kDepthGeyser, .collides = {"objLion"}});
-    r.add<ObjGrey>({.name = "objGrey", .depth = kDepthGrey});
-    r.add<ObjCloud>({.name = "objCloud", .sprite = "sprCloud", .depth = kDepthCloud});
-    r.add<ObjLightning>({.name = "objLightning", .sprite = "sprLightning", .depth = kDepthLightningHigh});
-    r.add<ObjExclamationLight>({.name = "objExclamationLight", .sprite = "sprExclamationLight", .depth = kDepthMarker});
-    r.add<ObjGroundLightning>({.name = "objGroundLightning", .depth = kDepthGroundLightning});
-    r.add<ObjBolt>({.name = "objBolt", .sprite = "sprBolt", .depth = kDepthBolt, .collides = {"objLion"}});
+    r.add<GodFlash>({.name = "parGodFlash", .depth = depth::kGodsFlash});
+    r.add<ObjHadesFlash>({.name = "objHadesFlash", .parent = "parGodFlash", .depth = depth::kGodsFlash});
+    r.add<ObjPoseidonFlash>({.name = "objPoseidonFlash", .parent = "parGodFlash", .depth = depth::kGodsFlash});
+    r.add<ObjZeusFlash>({.name = "objZeusFlash", .parent = "parGodFlash", .depth = depth::kGodsFlash});
+    r.add<God>({.name = "parGod", .depth = depth::kGods});
+    r.add<ObjHades>({.name = "objHades", .parent = "parGod", .sprite = "sprHades", .depth = depth::kGods});
+    r.add<ObjPoseidon>({.name = "objPoseidon", .parent = "parGod", .sprite = "sprPoseidon", .depth = depth::kGods});
+    r.add<ObjZeus>({.name = "objZeus", .parent = "parGod", .sprite = "sprZeus", .depth = depth::kGods});
+    r.add<ObjMeteor>({.name = "objMeteor", .sprite = "sprMeteor", .depth = depth::kMeteors, .collides = {"objLion"}});
+    r.add<ObjEmber>({.name = "objEmber", .sprite = "sprEmber", .depth = depth::kEmbers});
+    r.add<ObjGeyser>({.name = "objGeyser", .sprite = "sprGeyser", .depth = depth::kGeysers, .collides = {"objLion"}});
+    r.add<ObjGrey>({.name = "objGrey", .depth = depth::kGodsGrey});
+    r.add<ObjCloud>({.name = "objCloud", .sprite = "sprCloud", .depth = depth::kClouds});
+    r.add<ObjLightning>({.name = "objLightning", .sprite = "sprLightning", .depth = depth::kLightningHigh});
+    r.add<ObjExclamationLight>({.name = "objExclamationLight", .sprite = "sprExclamationLight", .depth = depth::kMarker});
+    r.add<ObjGroundLightning>({.name = "objGroundLightning", .depth = depth::kGroundLightning});
+    r.add<ObjBolt>({.name = "objBolt", .sprite = "sprBolt", .depth = depth::kBolts, .collides = {"objLion"}});
 }
 
 }  // namespace grimbeak

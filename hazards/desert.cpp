@@ -1,14 +1,9 @@
 #include "hazards/desert.h"
 
+#include "core/depths.h"
 #include "core/player.h"
 
 namespace grimbeak {
-
-namespace {
-// drawing depth: the storm covers the field, the contestants and the food, but not the warning
-// marker, the clock and the banners
-constexpr int kDepthStorm = -12;
-}  // namespace
 
 // ---------------------------------------------------------------- the storm
 
@@ -62,7 +57,7 @@ void ObjSand::create() {
 // ---------------------------------------------------------------- registration
 
 void register_desert_hazards(eng::Registry& r) {
-    r.add<ObjSandGen>({.name = "objSandGen", .depth = kDepthStorm});
+    r.add<ObjSandGen>({.name = "objSandGen", .depth = depth::kSandstorm});
     r.add<ObjSand>({.name = "objSand", .visible = false});
 }
 

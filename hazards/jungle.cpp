@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/depths.h"
 #include "core/player.h"
 #include "draw/outline.h"
 
@@ -12,8 +13,6 @@ namespace {
 const eng::SpriteRef sprRope{"sprRope"}, sprMonkeySquadHit{"sprMonkeySquadHit"};
 const eng::SpriteRef sprMonkeyCrouch{"sprMonkeyCrouch"}, sprMonkeyCrouchOpen{"sprMonkeyCrouchOpen"};
 
-// drawing depth: the squads swing in front of the contestants, behind the lobbed things
-constexpr int kDepthSquad = -2;
 
 // clang-format off
 constexpr SquadSide kSides[] = {
@@ -126,12 +125,12 @@ void SquadMonkey::describe(eng::Fields& f) const {
 
 void register_jungle_hazards(eng::Registry& r) {
     r.add<ObjTumbleGen>({.name = "objTumbleGen", .visible = false});
-    r.add<ObjTumbleweed>({.name = "objTumbleweed", .sprite = "sprTumbleweed", .depth = Projectile::kDepth,
+    r.add<ObjTumbleweed>({.name = "objTumbleweed", .sprite = "sprTumbleweed", .depth = depth::kProjectiles,
                           .collides = {"objMonkeyMask", "objPlayerMask"}});
     r.add<ObjMonkeySquadGen>({.name = "objMonkeySquadGen", .visible = false});
-    r.add<ObjMonkeySquadL>({.name = "objMonkeySquadL", .sprite = "sprMonkeySquadL", .depth = kDepthSquad,
+    r.add<ObjMonkeySquadL>({.name = "objMonkeySquadL", .sprite = "sprMonkeySquadL", .depth = depth::kMonkeySquads,
                             .collides = {"objMonkeyMask"}});
-    r.add<ObjMonkeySquadR>({.name = "objMonkeySquadR", .sprite = "sprMonkeySquadR", .depth = kDepthSquad,
+    r.add<ObjMonkeySquadR>({.name = "objMonkeySquadR", .sprite = "sprMonkeySquadR", .depth = depth::kMonkeySquads,
                             .collides = {"objMonkeyMask"}});
 }
 

@@ -1,5 +1,6 @@
 #include "hazards/outback.h"
 
+#include "core/depths.h"
 #include "core/player.h"
 #include "hazards/stadium.h"
 #include "opponents/roster.h"
@@ -7,8 +8,6 @@
 namespace grimbeak {
 
 namespace {
-// drawing depths: the boomerangs pass in front of the contestants, the crocodiles walk with them
-constexpr int kDepthBoomerang = -3, kDepthCroc = 0;
 }  // namespace
 
 // ---------------------------------------------------------------- the boomerang generator
@@ -76,10 +75,10 @@ void ObjCrocL::create() {
 
 void register_kangaroo_bull_hazards(eng::Registry& r) {
     r.add<ObjBoomerGen>({.name = "objBoomerGen", .visible = false});
-    r.add<ObjBoomerang>({.name = "objBoomerang", .sprite = "sprBoomerang", .depth = kDepthBoomerang,
+    r.add<ObjBoomerang>({.name = "objBoomerang", .sprite = "sprBoomerang", .depth = depth::kBoomerangs,
                          .collides = {"objKangarooMask"}});
     r.add<ObjCrocGen>({.name = "objCrocGen", .visible = false});
-    r.add<ObjCrocL>({.name = "objCrocL", .sprite = "sprCrocL", .depth = kDepthCroc});
+    r.add<ObjCrocL>({.name = "objCrocL", .sprite = "sprCrocL", .depth = depth::kCrocodile});
     register_stadium_hazards(r);
 }
 

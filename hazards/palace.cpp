@@ -1,5 +1,6 @@
 #include "hazards/palace.h"
 
+#include "core/depths.h"
 #include "core/hits.h"
 #include "core/player.h"
 #include "hazards/bamboo.h"
@@ -10,8 +11,6 @@ namespace grimbeak {
 namespace {
 const eng::SpriteRef sprElephantCrouch{"sprElephantCrouch"}, sprElephantCrouchOpen{"sprElephantCrouchOpen"};
 
-// drawing depths: the guards behind the contestants, the swords in front of them
-constexpr int kDepthGuard = 5, kDepthSword = -3;
 
 const eng::Color kStarColour{0, 255, 255};  // the elephant's hit sparkles in aqua
 
@@ -108,9 +107,9 @@ void ObjSword::collision(eng::Instance& other) {
 
 void register_elephant_panda_hazards(eng::Registry& r) {
     r.add<ObjGuardController>({.name = "objGuardController", .visible = false});
-    r.add<ObjGuardR>({.name = "objGuardR", .sprite = "sprGuard", .depth = kDepthGuard});
-    r.add<ObjGuardL>({.name = "objGuardL", .sprite = "sprGuard", .depth = kDepthGuard});
-    r.add<ObjSword>({.name = "objSword", .sprite = "sprSword", .depth = kDepthSword,
+    r.add<ObjGuardR>({.name = "objGuardR", .sprite = "sprGuard", .depth = depth::kGuards});
+    r.add<ObjGuardL>({.name = "objGuardL", .sprite = "sprGuard", .depth = depth::kGuards});
+    r.add<ObjSword>({.name = "objSword", .sprite = "sprSword", .depth = depth::kSwords,
                      .collides = {"objElephantMask", "objPlayerMask"}});
     register_bamboo_kinds(r);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/depths.h"
 #include "core/solid.h"
 #include "hazards/scenery.h"
 #include "opponents/roster.h"
@@ -10,8 +11,6 @@
 namespace grimbeak {
 
 namespace {
-// drawing depths: the hazards pass in front of the contestants
-constexpr int kDepthSlider = -2, kDepthIcicle = -3;
 
 // clang-format off
 const ObjSlider::Side kLeftGoer{-1, eng::EffectSize::Large, "objPenguinKnockedL"};
@@ -167,14 +166,14 @@ void dress_level_room(eng::RoomDef& r) {
 
 void register_penguin_hazards(eng::Registry& r) {
     r.add<ObjSlidingController>({.name = "objSlidingController", .visible = false});
-    r.add<ObjPenguinSlide>({.name = "objPenguinSlide", .depth = kDepthSlider});
+    r.add<ObjPenguinSlide>({.name = "objPenguinSlide", .depth = depth::kSliders});
     r.add<ObjSliderL>({.name = "objSliderL", .parent = "objPenguinSlide", .sprite = "sprSliderL",
-                       .depth = kDepthSlider, .collides = {"objGround", "objPenguinMask"}});
+                       .depth = depth::kSliders, .collides = {"objGround", "objPenguinMask"}});
     r.add<ObjSliderR>({.name = "objSliderR", .parent = "objPenguinSlide", .sprite = "sprSliderR",
-                       .depth = kDepthSlider, .collides = {"objGround", "objPenguinMask"}});
-    r.add<ObjPenguinKnockedL>({.name = "objPenguinKnockedL", .sprite = "sprPenguinKnockedL", .depth = kDepthSlider});
-    r.add<ObjPenguinKnockedR>({.name = "objPenguinKnockedR", .sprite = "sprPenguinKnockedR", .depth = kDepthSlider});
-    r.add<ObjIcicle>({.name = "objIcicle", .sprite = "sprIcicle", .depth = kDepthIcicle,
+                       .depth = depth::kSliders, .collides = {"objGround", "objPenguinMask"}});
+    r.add<ObjPenguinKnockedL>({.name = "objPenguinKnockedL", .sprite = "sprPenguinKnockedL", .depth = depth::kSliders});
+    r.add<ObjPenguinKnockedR>({.name = "objPenguinKnockedR", .sprite = "sprPenguinKnockedR", .depth = depth::kSliders});
+    r.add<ObjIcicle>({.name = "objIcicle", .sprite = "sprIcicle", .depth = depth::kIcicles,
                       .collides = {"objPenguinMask"}});
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/depths.h"
 #include "core/hits.h"
 #include "core/player.h"
 #include "hazards/desert.h"
@@ -99,7 +100,7 @@ void Projectile::describe(eng::Fields& f) const { f.num("rot_speed", rot_speed);
 
 void register_shark_camel_monkey_hazards(eng::Registry& r) {
     r.add<ObjCannonballGen>({.name = "objCannonballGen", .visible = false});
-    r.add<ObjCannonball>({.name = "objCannonball", .sprite = "sprCannonball", .depth = Projectile::kDepth,
+    r.add<ObjCannonball>({.name = "objCannonball", .sprite = "sprCannonball", .depth = depth::kProjectiles,
                           .collides = {"objShark", "objPlayerMask"}});
     register_desert_hazards(r);
     register_jungle_hazards(r);

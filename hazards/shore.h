@@ -45,7 +45,6 @@ public:
     static constexpr double kSpinMin = 4, kSpinMax = 7;  // degrees per step
     static constexpr double kGoneBelow = 100;            // removed this far below the bottom edge
     static constexpr eng::Color kChickenSmoke{128, 128, 128};
-    static constexpr int kDepth = -3;  // flies in front of the contestants
 
     double rot_speed = 0;
 

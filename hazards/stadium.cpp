@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/depths.h"
 #include "core/hits.h"
 #include "core/player.h"
 #include "opponents/roster.h"
@@ -12,8 +13,6 @@ namespace grimbeak {
 namespace {
 const eng::SpriteRef sprSoccer{"sprSoccer"};
 
-// drawing depths: the strikers run behind the contestants, the ball and the bulls come in front
-constexpr int kDepthStriker = 5, kDepthBall = -3, kDepthStampede = -4;
 
 const eng::Color kNavy{0, 0, 128};  // the bull's hit sparkles
 
@@ -152,12 +151,12 @@ void ObjStampede::destroy() {
 
 void register_stadium_hazards(eng::Registry& r) {
     r.add<ObjStrikerController>({.name = "objStrikerController", .visible = false});
-    r.add<ObjStrikerL>({.name = "objStrikerL", .sprite = "sprStriker", .depth = kDepthStriker});
-    r.add<ObjStrikerR>({.name = "objStrikerR", .sprite = "sprStriker", .depth = kDepthStriker});
-    r.add<ObjBall>({.name = "objBall", .sprite = "sprSoccer", .depth = kDepthBall,
+    r.add<ObjStrikerL>({.name = "objStrikerL", .sprite = "sprStriker", .depth = depth::kStrikers});
+    r.add<ObjStrikerR>({.name = "objStrikerR", .sprite = "sprStriker", .depth = depth::kStrikers});
+    r.add<ObjBall>({.name = "objBall", .sprite = "sprSoccer", .depth = depth::kBalls,
                     .collides = {"objBullMask", "objPlayerMask"}});
     r.add<ObjStampedeGen>({.name = "objStampedeGen", .visible = false});
-    r.add<ObjStampede>({.name = "objStampede", .sprite = "sprStampede", .depth = kDepthStampede});
+    r.add<ObjStampede>({.name = "objStampede", .sprite = "sprStampede", .depth = depth::kStampede});
 }
 
 }  // namespace grimbeak

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/depths.h"
 #include "core/clock.h"
 #include "items/frenzy.h"
 #include "items/powerups.h"
@@ -10,18 +11,16 @@
 namespace grimbeak {
 
 namespace {
-// drawing depths, as the food's and the match banners' (larger is further back)
-constexpr int kDepthItem = -5, kDepthBanner = -20;
 
 // A falling item of the power-up spawner: caught by the chicken's mask and every opponent's.
 template <class T> void add_falling(eng::Registry& r, const char* name, const char* sprite) {
-    r.add<T>({.name = name, .parent = "parPowerUp", .sprite = sprite, .depth = kDepthItem,
+    r.add<T>({.name = name, .parent = "parPowerUp", .sprite = sprite, .depth = depth::kFallingItems,
               .collides = {"objPlayerMask", "parOpponentMask"}});
 }
 }  // namespace
 
 void register_items_kinds(eng::Registry& r) {
-    r.add<ParPowerUp>({.name = "parPowerUp", .parent = "objFruit", .depth = kDepthItem});
+    r.add<ParPowerUp>({.name = "parPowerUp", .parent = "objFruit", .depth = depth::kFallingItems});
     add_falling<ObjSpeedUp>(r, "objSpeedUp", "sprSpeedUp");
     add_falling<ObjSpeedDown>(r, "objSpeedDown", "sprSpeedDown");
     add_falling<ObjJumpUp>(r, "objJumpUp", "sprJumpUp");
@@ -32,7 +31,7 @@ void register_items_kinds(eng::Registry& r) {
     r.add<ObjPowerUps>({.name = "objPowerUps", .visible = false});
     end_at_time_up("objFoodFrenzy");
     end_at_time_up("objPowerUps");
-    r.add<ObjTempFood>({.name = "objTempFood", .depth = kDepthBanner});
+    r.add<ObjTempFood>({.name = "objTempFood", .depth = depth::kBanners});
 }
 
 }  // namespace grimbeak

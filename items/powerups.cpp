@@ -37,19 +37,19 @@ void ParPowerUp::collision(eng::Instance& other) {
 // ---------------------------------------------------------------- the six effects
 
 const ObjPowerUp::Effect& ObjSpeedUp::effect() const {
-    static const Effect e{Sets::Status, 1, kStatusSteps, false};
+    static const Effect e{Sets::Status, double(ItemStatus::Faster), kStatusSteps, false};
     return e;
 }
 const ObjPowerUp::Effect& ObjSpeedDown::effect() const {
-    static const Effect e{Sets::Status, 2, kStatusSteps, false};
+    static const Effect e{Sets::Status, double(ItemStatus::Slower), kStatusSteps, false};
     return e;
 }
 const ObjPowerUp::Effect& ObjJumpUp::effect() const {
-    static const Effect e{Sets::Status, 3, kStatusSteps, false};
+    static const Effect e{Sets::Status, double(ItemStatus::HigherJumps), kStatusSteps, false};
     return e;
 }
 const ObjPowerUp::Effect& ObjJumpDown::effect() const {
-    static const Effect e{Sets::Status, 4, kStatusSteps, false};
+    static const Effect e{Sets::Status, double(ItemStatus::LowerJumps), kStatusSteps, false};
     return e;
 }
 const ObjPowerUp::Effect& ObjSizeUp::effect() const {

@@ -1,5 +1,6 @@
 #include "menus/menus.h"
 
+#include "core/depths.h"
 #include "core/levels.h"
 #include "menus/about.h"
 #include "menus/level_select.h"
@@ -12,7 +13,6 @@
 namespace grimbeak {
 
 namespace {
-constexpr int kDepthButtons = -1000;  // in front of the parade
 constexpr eng::Color kMenuSky{150, 210, 250};  // behind the backdrops while their art is missing
 
 eng::RoomDef menu_room(const char* name, const char* backdrop) {
@@ -31,9 +31,9 @@ void register_menus_kinds(eng::Registry& r) {
     r.add<ObjMusic>({.name = "objMusic", .visible = false, .persistent = true});
     r.add<ObjMainMenu>({.name = "objMainMenu"});
     r.add<ObjTitle>({.name = "objTitle"});
-    r.add<ObjFacebook>({.name = "objFacebook", .sprite = "sprSocial", .depth = kDepthButtons, .pointer = true});
-    r.add<ObjMusicSwitch>({.name = "objMusicSwitch", .sprite = "sprMusicSwitch", .depth = kDepthButtons, .pointer = true});
-    r.add<ObjSettingsButton>({.name = "objSettingsButton", .sprite = "sprSettings", .depth = kDepthButtons, .pointer = true});
+    r.add<ObjFacebook>({.name = "objFacebook", .sprite = "sprSocial", .depth = depth::kMenuButtons, .pointer = true});
+    r.add<ObjMusicSwitch>({.name = "objMusicSwitch", .sprite = "sprMusicSwitch", .depth = depth::kMenuButtons, .pointer = true});
+    r.add<ObjSettingsButton>({.name = "objSettingsButton", .sprite = "sprSettings", .depth = depth::kMenuButtons, .pointer = true});
     r.add<ObjSettings>({.name = "objSettings"});
     register_parade_kinds(r);
     r.add<ObjLevelSelect>({.name = "objLevelSelect"});

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/depths.h"
 #include "core/levels.h"
 
 namespace grimbeak {
@@ -40,7 +41,6 @@ constexpr RunnerRow kRunners[] = {
 constexpr int kRunnerCount = int(std::size(kRunners));
 static_assert(kRunnerCount == kLevelCount + 1);
 
-constexpr int kDepthParadeFront = 0;  // depths below follow x, so the right-most runs in front
 
 // A runner further right is drawn in front of one further left.
 int depth_for(double x) { return int(std::lround(-x)); }
@@ -52,7 +52,7 @@ template <int N> void add_runner(eng::Registry& r) {
 }  // namespace
 
 void register_parade_kinds(eng::Registry& r) {
-    r.add<ObjParadeRunner>({.name = "parParadeRunner", .depth = kDepthParadeFront});
+    r.add<ObjParadeRunner>({.name = "parParadeRunner", .depth = depth::kParade});
     add_runner<0>(r);
 }
 

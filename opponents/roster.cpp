@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/depths.h"
 #include "core/catching.h"
 #include "core/clock.h"
 
 namespace grimbeak {
 
 namespace {
-constexpr int kDepthContestant = 0;
 }  // namespace
 
 // ---------------------------------------------------------------- 1: Eve the Eagle, the template
@@ -323,13 +323,13 @@ const OpponentSpec* opponent_spec(const std::string& name) {
 
 namespace {
 template <class O, class M> void add_pair(eng::Registry& r, const char* name, const char* mask, const char* stand) {
-    r.add<O>({.name = name, .parent = "parOpponent", .sprite = stand, .depth = kDepthContestant});
+    r.add<O>({.name = name, .parent = "parOpponent", .sprite = stand, .depth = depth::kContestants});
     r.add<M>({.name = mask, .parent = "parOpponentMask", .sprite = stand, .visible = false});
 }
 }  // namespace
 
 void register_opponents(eng::Registry& r) {
-    r.add<Opponent>({.name = "parOpponent", .depth = kDepthContestant});
+    r.add<Opponent>({.name = "parOpponent", .depth = depth::kContestants});
     end_at_time_up("parOpponent");
     r.add<OpponentMask>({.name = "parOpponentMask", .visible = false});
     add_pair<ObjEagle, ObjEagleMask>(r, "objEagle", "objEagleMask", "sprEagleStand");

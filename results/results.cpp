@@ -1,13 +1,12 @@
 #include "results/results.h"
 
+#include "core/depths.h"
 #include "core/levels.h"
 #include "results/scales.h"
 
 namespace grimbeak {
 
 namespace {
-// drawing depths: larger is further back
-constexpr int kDepthScale = 0, kDepthFireworks = -10;
 // Taller than a level room: the baskets hang 200 px below a beam that tips by up to 30 degrees,
 // and the weights are written 90 px above the bottom, clear of the lower basket.
 constexpr int kScalesRoomHeight = 720;
@@ -15,10 +14,10 @@ const eng::SpriteRef bgScales{"bgScales"};
 }  // namespace
 
 void register_results_kinds(eng::Registry& r) {
-    r.add<ObjScaleBar>({.name = "objScaleBar", .sprite = "sprScaleBar", .depth = kDepthScale});
+    r.add<ObjScaleBar>({.name = "objScaleBar", .sprite = "sprScaleBar", .depth = depth::kScale});
     r.add<ObjScaleOver>({.name = "objScaleOver", .visible = false});
-    r.add<ObjRedFirework>({.name = "objRedFirework", .depth = kDepthFireworks});
-    r.add<ObjBlueFirework>({.name = "objBlueFirework", .depth = kDepthFireworks});
+    r.add<ObjRedFirework>({.name = "objRedFirework", .depth = depth::kFireworks});
+    r.add<ObjBlueFirework>({.name = "objBlueFirework", .depth = depth::kFireworks});
 }
 
 void add_results_rooms(eng::Engine& e) {

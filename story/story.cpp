@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/depths.h"
 #include "story/conclusion.h"
 #include "story/flash.h"
 #include "story/opening.h"
@@ -10,11 +11,6 @@
 namespace grimbeak {
 
 namespace {
-// drawing depths: larger is further back
-constexpr int kDepthPlanet = 10, kDepthPanel = 0, kDepthVeil = -10, kDepthOrb = -10, kDepthFlash = -100;
-// the ending's layers, between the scene and the flashes
-constexpr int kDepthCamera = -5, kDepthBlackBox = -20, kDepthCaption = -30, kDepthBlackScreen = -40, kDepthFace = -50;
-
 const eng::SpriteRef bgStory{"bgStory"}, bgOrbs{"bgOrbs"}, bgConclusion0{"bgConclusion0"},
     bgConclusion1{"bgConclusion1"};
 
@@ -25,7 +21,7 @@ template <int N> void add_panel(eng::Registry& r) {
     const bool chicken = p.look == PanelLook::WalkingChicken;
     r.add<ObjStory<N>>({.name = p.name,
                         .sprite = chicken ? p.picture->name : "",
-                        .depth = p.look == PanelLook::FadeToBlack ? kDepthVeil : kDepthPanel});
+                        .depth = p.look == PanelLook::FadeToBlack ? depth::kStoryVeil : depth::kStoryPanel});
 }
 
 template <int... N> void add_panels(eng::Registry& r, std::integer_sequence<int, N...>) {
@@ -38,22 +34,22 @@ void register_story_kinds(eng::Registry& r) {
     add_panels(r, std::make_integer_sequence<int, kStoryPanelCount>{});
     r.add<ObjStoryEnd>({.name = "objStoryEnd", .visible = false});
     r.add<ObjStoryEndIt>({.name = "objStoryEndIt", .visible = false});
-    r.add<ObjPlanet>({.name = "objPlanet", .sprite = "sprPlanet", .depth = kDepthPlanet});
+    r.add<ObjPlanet>({.name = "objPlanet", .sprite = "sprPlanet", .depth = depth::kPlanet});
     // the orb award and its flashes
-    r.add<ObjChickenOrb>({.name = "objChickenOrb", .sprite = "sprChickenStand", .depth = kDepthPanel});
-    r.add<ObjOrb>({.name = "objOrb", .sprite = "sprOrb", .depth = kDepthOrb});
-    r.add<ObjWhiteFlash>({.name = "objWhiteFlash", .depth = kDepthFlash});
-    r.add<ObjWhiteFlash1>({.name = "objWhiteFlash1", .depth = kDepthFlash});
+    r.add<ObjChickenOrb>({.name = "objChickenOrb", .sprite = "sprChickenStand", .depth = depth::kStoryPanel});
+    r.add<ObjOrb>({.name = "objOrb", .sprite = "sprOrb", .depth = depth::kOrb});
+    r.add<ObjWhiteFlash>({.name = "objWhiteFlash", .depth = depth::kWhiteFlash});
+    r.add<ObjWhiteFlash1>({.name = "objWhiteFlash1", .depth = depth::kWhiteFlash});
     // the ending
-    r.add<ObjChickenEnd>({.name = "objChickenEnd", .sprite = "sprChickenWalkR", .depth = kDepthPanel});
-    r.add<ObjOrbFly>({.name = "objOrbFly", .sprite = "sprOrb", .depth = kDepthOrb});
-    r.add<ObjViewFinder>({.name = "objViewFinder", .depth = kDepthCamera});
-    r.add<ObjBlackBox>({.name = "objBlackBox", .depth = kDepthBlackBox});
-    r.add<ObjConc1>({.name = "objConc1", .depth = kDepthCaption});
-    r.add<ObjConc2>({.name = "objConc2", .depth = kDepthCaption});
-    r.add<ObjConc3>({.name = "objConc3", .depth = kDepthCaption});
-    r.add<ObjBlackRectangle>({.name = "objBlackRectangle", .depth = kDepthBlackScreen});
-    r.add<ObjGrimbeakFace>({.name = "objGrimbeakFace", .sprite = "sprGrimbeakFace", .depth = kDepthFace});
+    r.add<ObjChickenEnd>({.name = "objChickenEnd", .sprite = "sprChickenWalkR", .depth = depth::kStoryPanel});
+    r.add<ObjOrbFly>({.name = "objOrbFly", .sprite = "sprOrb", .depth = depth::kOrb});
+    r.add<ObjViewFinder>({.name = "objViewFinder", .depth = depth::kEndCamera});
+    r.add<ObjBlackBox>({.name = "objBlackBox", .depth = depth::kEndBlackBox});
+    r.add<ObjConc1>({.name = "objConc1", .depth = depth::kEndCaption});
+    r.add<ObjConc2>({.name = "objConc2", .depth = depth::kEndCaption});
+    r.add<ObjConc3>({.name = "objConc3", .depth = depth::kEndCaption});
+    r.add<ObjBlackRectangle>({.name = "objBlackRectangle", .depth = depth::kEndBlackScreen});
+    r.add<ObjGrimbeakFace>({.name = "objGrimbeakFace", .sprite = "sprGrimbeakFace", .depth = depth::kEndFace});
 }
 
 void add_story_rooms(eng::Engine& e) {

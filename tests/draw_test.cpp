@@ -10,6 +10,7 @@
 #include "draw/outline.h"
 #include "engine/engine.h"
 #include "engine/sdl/frontend.h"
+#include "tests/fixtures.h"
 
 using namespace grimbeak;
 
@@ -95,7 +96,7 @@ TEST(Outline, TheRimShowsAroundTheLettersOnScreen) {
     e.set_canvas(&off->canvas());
     e.start("rmText");
     e.step();
-    const std::string path = ::testing::TempDir() + "/outline.png";
+    const std::string path = fx::scratch_dir("draw") + "/outline.png";
     ASSERT_TRUE(off->save_png(path, err)) << err;
     SDL_Surface* raw = IMG_Load(path.c_str());
     ASSERT_NE(raw, nullptr);

@@ -1,7 +1,35 @@
 #include "tests/fixtures.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
 #include "engine/canvas.h"
 
 namespace fx {
+
+namespace {
+struct ProcessFolder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("grimbeak_tests_" + std::to_string(::getpid()));
+    ~ProcessFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+}  // namespace
+
+std::string scratch_dir(const std::string& name) {
+    static ProcessFolder root;
+    std::string safe = name;
+    for (char& c : safe)
+        if (c == '#' || c == ' ') c = '_';
+    const std::filesystem::path dir = root.path / safe;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
 
 const eng::Sprite* rect_sprite(const std::string& name, int w, int h, double ox, double oy) {
     eng::Sprite& s = eng::SpriteStore::get().add(name);

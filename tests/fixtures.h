@@ -47,6 +47,11 @@ public:
     void create() override;
 };
 
+// A folder of this test process's own, made empty on first use: TMP/grimbeak_tests_PID/NAME (NAME
+// may hold slashes). Everything a test writes goes under it, so two suites can run side by side;
+// the process's folder is removed when the process ends.
+std::string scratch_dir(const std::string& name);
+
 // Registers the fixture kinds once.
 void register_fixtures();
 // An engine with one room of the given size holding nothing; placed instances may be added.

@@ -2,6 +2,7 @@
 
 #include "engine/sdl/frontend.h"
 #include "game/game.h"
+#include "tests/fixtures.h"
 
 namespace gt {
 
@@ -10,15 +11,14 @@ void load_game() {
     if (done) return;
     done = true;
     std::string err;
-    if (!grimbeak::load_assets(grimbeak::default_asset_dir(), err)) FAIL() << err;
-    eng::sdl::install_svg_mask_loader();
-    grimbeak::register_kinds();
+    if (!grimbeak::boot_game(grimbeak::default_asset_dir(), err)) FAIL() << err;
 }
 
 void GameTest::SetUp() {
     load_game();
     canvas.keep = true;
     grimbeak::setup_engine(e, g);
+    g.save_dir = fx::scratch_dir("game_save");  // never the player's own save
     e.set_canvas(&canvas);
     e.set_display(1200, 640);
 }

@@ -21,6 +21,7 @@
 #include "menus/parade.h"
 #include "menus/save.h"
 #include "tests/game_fixture.h"
+#include "tests/fixtures.h"
 
 using namespace grimbeak;
 using namespace std::string_literals;
@@ -117,11 +118,7 @@ struct Menus : ::testing::Test {
     void SetUp() override {
         gt::load_game();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = (std::filesystem::path(::testing::TempDir()) / "grimbeak_menus" /
-               (std::string(info->test_suite_name()) + "." + info->name()))
-                  .string();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = fx::scratch_dir(std::string("menus/") + info->test_suite_name() + "." + info->name());
         eng::Log::get().enable(true);
         eng::Log::get().clear();
     }

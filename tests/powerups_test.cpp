@@ -15,6 +15,7 @@
 #include "items/powerups.h"
 #include "opponents/opponent.h"
 #include "tests/game_fixture.h"
+#include "tests/fixtures.h"
 
 using namespace grimbeak;
 
@@ -35,9 +36,7 @@ struct PowerUpTest : gt::GameTest {
     }
     void SetUp() override {
         gt::GameTest::SetUp();
-        dir = std::filesystem::temp_directory_path() /
-              ("grimbeak_powerups_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(dir);
+        dir = fx::scratch_dir(std::string("powerups_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         g.save_dir = dir.string();
         audio.set_length(kJingle, 2.0);  // 60 steps
         e.set_audio(&audio);

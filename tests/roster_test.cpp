@@ -16,16 +16,6 @@ using namespace grimbeak;
 
 namespace {
 
-// Stand-ins for the hazards the special moves look for, until the hazards exist.
-class FxHazard : public GameObject {};
-void ensure_kind(const char* name) {
-    auto& r = eng::Registry::get();
-    if (!r.find(name)) {
-        r.add<FxHazard>({.name = name, .sprite = "sprTracerL"});
-        r.link();
-    }
-}
-
 struct RosterTest : gt::GameTest {
     Opponent* o = nullptr;
     void begin(const char* room) {
@@ -170,7 +160,6 @@ TEST_F(RosterTest, TheCamelCannotJumpWhileSandFalls) {
 }
 
 TEST_F(RosterTest, TheLionClimbsInFiftyPixelStagesOnElectrifiedGround) {
-    ensure_kind("objGroundLightning");
     begin("rmLion");
     settle();
     const double ground = o->y;
@@ -183,7 +172,6 @@ TEST_F(RosterTest, TheLionClimbsInFiftyPixelStagesOnElectrifiedGround) {
 }
 
 TEST_F(RosterTest, ThePenguinJumpsWhenASlideComesNear) {
-    ensure_kind("objPenguinSlide");
     begin("rmPenguin");
     settle();
     e.create(eng::Registry::get().find("objPenguinSlide"), o->x + 250, o->y - 20);
@@ -195,7 +183,6 @@ TEST_F(RosterTest, ThePenguinJumpsWhenASlideComesNear) {
 }
 
 TEST_F(RosterTest, TheMonkeyCrouchesUnderABigSquad) {
-    ensure_kind("objMonkeySquadL");
     begin("rmMonkey");
     for (int i = 0; i < 3; ++i) e.create(eng::Registry::get().find("objMonkeySquadL"), -500, -500);
     run(3);
@@ -204,7 +191,6 @@ TEST_F(RosterTest, TheMonkeyCrouchesUnderABigSquad) {
 }
 
 TEST_F(RosterTest, TheElephantCrouchesUnderSwords) {
-    ensure_kind("objSword");
     begin("rmElephant");
     auto* sword = e.create(eng::Registry::get().find("objSword"), o->x + 60, o->y - 40);
     run(2);

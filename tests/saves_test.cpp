@@ -21,6 +21,7 @@
 #include "menus/save.h"
 #include "results/scales.h"
 #include "tests/game_fixture.h"
+#include "tests/fixtures.h"
 
 using namespace grimbeak;
 
@@ -78,11 +79,7 @@ struct Saves : ::testing::Test {
     void SetUp() override {
         gt::load_game();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = (fs::path(::testing::TempDir()) / "grimbeak_saves" / info->name()).string();
-        for (char& c : dir)
-            if (c == '#') c = '_';
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = fx::scratch_dir(std::string("saves/") + info->name());
         eng::Log::get().enable(true);
     }
     std::string path() const { return dir + "/" + kSaveFileName; }

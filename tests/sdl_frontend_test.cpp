@@ -571,3 +571,85 @@ TEST(SdlFrontend, CappedFrameShowsTheRoomScaledUpAndFixedDrawingAtFullSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// A big picture whose raster is still being made: the quarter-size stand-in made first is shown
+// scaled up, and the frame counts as complete; once the full raster is there it is used.
+TEST(SdlFrontend, ABigPictureStillInTheMakingShowsItsStandIn) {
+    art_dir();
+    std::ofstream(art_dir() / "big.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="800" height="400" viewBox="0 0 800 400">)"
+                                            R"(<rect x="0" y="0" width="800" height="400" fill="#0000ff"/></svg>)";
+    std::ofstream(art_dir() / "big.txt") << "sprite sdlFxBig 0 0 rect big.svg\n";
+    std::string err;
+    ASSERT_TRUE(eng::SpriteStore::get().load_manifest((art_dir() / "big.txt").string(), err)) << err;
+    const eng::Sprite* big = eng::SpriteStore::get().find("sdlFxBig");
+    ASSERT_TRUE(big);
+    auto off = eng::sdl::Offscreen::make(800, 400, {}, err);
+    ASSERT_TRUE(off) << err;
+    auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
+    std::unique_ptr<eng::Tasks> tasks = eng::make_inline_tasks();
+    eng::View view;
+    view.w = 800;
+    view.h = 400;
+    auto frame = [&] {
+        c.allow_incomplete(true);
+        c.begin(view, eng::Color{0, 200, 0});
+        c.sprite(*big, 0, 0, 0, 1, 1, 0, eng::c_white, 1);
+        c.end();
+    };
+    frame();  // the output's size is known from the first frame on
+    c.drop_textures();
+    c.prepare_async(*big, *tasks, c.scale_for_view(800, 400));
+    ASSERT_EQ(tasks->pending(), 2);  // the stand-in, then the full raster
+    tasks->poll(0);                  // one slice: the stand-in only
+    ASSERT_EQ(tasks->pending(), 1);
+    frame();
+    EXPECT_FALSE(c.incomplete());
+    EXPECT_EQ(c.stats().stand_ins, 1);
+    const std::string png = out_png("standin.png");
+    ASSERT_TRUE(off->save_png(png, err)) << err;
+    {
+        Picture p(png);
+        ASSERT_TRUE(p.ok());
+        Mapped m = to_output(800, 400, 800, 400, 400, 200);
+        EXPECT_TRUE(near(p.at(m.x, m.y), Rgb{0, 0, 255}, 8));  // the picture, not the clear colour
+    }
+    tasks->finish();
+    frame();
+    EXPECT_FALSE(c.incomplete());
+    EXPECT_EQ(c.stats().stand_ins, 1);  // the full raster now
+}
+
+}  // namespace
+
+namespace {
+
+// The next room's backdrops are made ready before its first frame: working out that frame posts
+// the rasters it will need, and the frame itself then makes none.
+TEST(SdlFrontend, TheNextRoomsBackdropsAreMadeBeforeItsFirstFrame) {
+    wide_backdrop();
+    std::string err;
+    auto off = eng::sdl::Offscreen::make(800, 200, {}, err);
+    ASSERT_TRUE(off) << err;
+    auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
+    std::unique_ptr<eng::Tasks> tasks = eng::make_inline_tasks();
+    std::vector<eng::BackdropLayer> layers{{.sprite = "sdlFxWide"}};
+    c.prepare_backdrops_async(layers, 200, 100, 200, 100, *tasks);
+    EXPECT_GE(tasks->pending(), 1);
+    EXPECT_EQ(c.stats().rasterized, 0);  // posted, not made on the spot
+    tasks->finish();
+    const long made = c.stats().rasterized;
+    EXPECT_GE(made, 1);
+    eng::View view;
+    view.w = 200;
+    view.h = 100;
+    c.set_room_size(200, 100);
+    c.begin(view, eng::Color{0, 200, 0});
+    c.background(*eng::SpriteStore::get().find("sdlFxWide"), 0, 0, false, false, 1);
+    c.end();
+    EXPECT_EQ(c.stats().rasterized, made);  // the frame found them all ready
+    EXPECT_EQ(c.stats().sprite_textures, size_t(made));
+}
+
+}  // namespace

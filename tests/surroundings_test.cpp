@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -45,9 +46,7 @@ const Shape kShapes[] = {{"4:3", 1024, 768},    {"16:10", 1152, 720}, {"16:9", 1
 // Backdrops still waiting for their hand-drawn surroundings: their rooms are drawn and their figures
 // printed but not held against them, until the manifest names their surroundings. Empty once every
 // room is done.
-const char* const kAwaitingSurroundings[] = {
-    "bgConclusion0", "bgConclusion1",
-};
+constexpr std::array<const char*, 0> kAwaitingSurroundings{};
 
 bool awaiting(const std::string& backdrop) {
     for (const char* n : kAwaitingSurroundings)

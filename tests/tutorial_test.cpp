@@ -17,6 +17,7 @@
 #include "tutorial/lessons.h"
 #include "tutorial/practice_fruit.h"
 #include "tutorial/tutorial.h"
+#include "tests/fixtures.h"
 
 using namespace grimbeak;
 
@@ -38,9 +39,7 @@ struct Tutorial : gt::GameTest {
     void SetUp() override {
         gt::GameTest::SetUp();
         add_tutorial_rooms(e);
-        dir = std::filesystem::temp_directory_path() /
-              ("grimbeak_tutorial_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(dir);
+        dir = fx::scratch_dir(std::string("tutorial_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         g.save_dir = dir.string();
         start("rmTutorial");
         t = e.first<ObjTutorial>();

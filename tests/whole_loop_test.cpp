@@ -13,6 +13,7 @@
 #include "results/scales.h"
 #include "story/orbs.h"
 #include "tests/game_fixture.h"
+#include "tests/fixtures.h"
 
 using namespace grimbeak;
 
@@ -92,10 +93,7 @@ struct Driver {
 };
 
 std::string fresh_dir(const std::string& name) {
-    std::string dir = ::testing::TempDir() + "/grimbeak_session_" + name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return fx::scratch_dir("session_" + name);
 }
 
 TEST(Session, AWinStoresTheScoreAwardsTheOrbAndOpensTheShark) {

@@ -10,6 +10,7 @@
 #include "draw/fonts.h"
 #include "engine/sdl/frontend.h"
 #include "tests/game_fixture.h"
+#include "tests/fixtures.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ struct WideDisplay : gt::GameTest {
         e.set_canvas(&off->canvas());
         e.step();
         e.set_canvas(&canvas);
-        std::string path = ::testing::TempDir() + "/wide_" + what + "_" + std::to_string(d.w) + ".png";
+        std::string path = fx::scratch_dir("wide") + "/wide_" + what + "_" + std::to_string(d.w) + ".png";
         EXPECT_TRUE(off->save_png(path, err)) << err;
         SDL_Surface* raw = IMG_Load(path.c_str());
         EXPECT_NE(raw, nullptr) << path;

@@ -33,7 +33,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/sdl/frontend.h"
-#include "game/autoplay.h"
+#include "game/driver.h"
 #include "game/game.h"
 #include "game/script.h"
 #include "menus/music_data.h"
@@ -61,17 +61,9 @@ void put(const std::string& p, const std::string& text) { std::ofstream(p, std::
 
 bool load_game_art() {
     std::string err;
-    register_kinds();
-    if (!load_assets(default_asset_dir(), err)) {
-        std::fprintf(stderr, "grimbeak_soak: %s\n", err.c_str());
-        return false;
-    }
-    eng::sdl::install_svg_mask_loader();
-    if (!check_art(err)) {
-        std::fprintf(stderr, "grimbeak_soak: %s\n", err.c_str());
-        return false;
-    }
-    return true;
+    if (boot_game(default_asset_dir(), err)) return true;
+    std::fprintf(stderr, "grimbeak_soak: %s\n", err.c_str());
+    return false;
 }
 
 // One run of the game as the headless runner sets it up.
@@ -240,12 +232,12 @@ int matches(uint64_t first, long count, const std::string& work) {
                  eng::format_real(start.level_high));
             continue;
         }
-        AutoPlayer autoplayer;
+        PlayDriver driver({}, true);
         Noise noise;
         run.e.start(lv.room);
         long s = 0;
         for (; s < 6000 && run.e.room_name() != "rmScales" && !run.e.ended(); ++s) {
-            autoplayer.drive(run.e);
+            driver.before_step(run.e);
             noise.step(run, r);
             run.e.step();
         }

@@ -1,5 +1,6 @@
 #include "tutorial/tutorial.h"
 
+#include "core/depths.h"
 #include "core/levels.h"
 #include "core/solid.h"
 #include "tutorial/lessons.h"
@@ -8,8 +9,6 @@
 namespace grimbeak {
 
 namespace {
-// drawing depths: larger is further back
-constexpr int kDepthFruit = -5, kDepthLesson = -20;
 // the training ground: the stadium's backdrop and turf, placed as in the levels and settled so
 // that the turf's walking line lies at y 575 under the chicken, who starts mid-field
 constexpr const char* kBackdrop = "bgStadium";
@@ -24,8 +23,8 @@ void settle_ground(eng::Engine& e) { settle_grounds(e, kStartX, kWalkingLine); }
 }  // namespace
 
 void register_tutorial_kinds(eng::Registry& r) {
-    r.add<ObjTutorial>({.name = "objTutorial", .depth = kDepthLesson});
-    r.add<ObjTutorialFruit>({.name = "objTutorialFruit", .sprite = "sprTutorialFruit", .depth = kDepthFruit,
+    r.add<ObjTutorial>({.name = "objTutorial", .depth = depth::kLesson});
+    r.add<ObjTutorialFruit>({.name = "objTutorialFruit", .sprite = "sprTutorialFruit", .depth = depth::kTutorialFruit,
                              .collides = {"objPlayer"}});
 }
 

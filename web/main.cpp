@@ -36,7 +36,7 @@
 #include "engine/synth.h"
 #include "engine/tasks.h"
 #include "engine/web/web.h"
-#include "game/autoplay.h"
+#include "game/driver.h"
 #include "game/game.h"
 #include "game/room_art.h"
 #include "game/trace.h"
@@ -78,7 +78,7 @@ struct App {
     eng::web::WebPlatform platform;
     std::unique_ptr<eng::sdl::GameWindow> win;
     eng::StepClock clock;
-    AutoPlayer autoplayer;
+    PlayDriver driver;  // the built-in player, while `autoplay` is on
     int stage = 0;
     bool autoplay = false, turbo = false, seeded = false;
     uint64_t seed = 0;
@@ -151,11 +151,8 @@ bool load_step(App& a) {
     switch (a.stage) {
         case 0: {
             gb_progress("art", 0.62);
-            if (!load_assets("/assets", err)) return fail(err), false;
-            eng::sdl::install_svg_mask_loader();
-            eng::sdl::set_shipped_mask_dir("/assets/masks");  // made with the art at build time
-            if (!check_art(err)) return fail(err), false;
-            register_kinds();
+            // the collision shapes made with the art at build time
+            if (!boot_game("/assets", err, {.shipped = "/assets/masks"})) return fail(err), false;
             setup_engine(a.e, a.g);
             for (const auto& [name, seconds] : game_sound_lengths()) a.silent.set_length(name, seconds);
             a.e.set_audio(&a.silent);
@@ -177,7 +174,8 @@ bool load_step(App& a) {
             w.tasks = a.tasks.get();
             w.make_audio = [&a] { return open_audio(a); };
             w.before_step = [&a](eng::Engine&) {
-                if (a.autoplay) a.autoplayer.drive(a.e);
+                a.driver.autoplay = a.autoplay;
+                a.driver.before_step(a.e);
             };
             // each room's art, and the next room's before the change, in slices between frames
             w.room_art = [&a](const std::string& room) { return room_art(a.e, room); };

@@ -18,6 +18,8 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr int kMaxRaster = 4096;
+// pictures larger than this many pixels get a quarter-size stand-in made first
+constexpr double kStandInPixels = 512.0 * 512.0;
 // raster scales are kept to 1/1024: fine enough that a raster matches its drawn size to the pixel
 constexpr double kBucket = 1024;
 // the smallest spark head and star, in room pixels, so that neither vanishes on a phone
@@ -345,7 +347,7 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
     frame = ((frame % n) + n) % n;
     SpriteTex& st = sprites_[&s];
     if (st.frames.size() < size_t(n)) st.frames.resize(size_t(n));
-    if (!room_.empty()) {
+    if (!room_.empty() && !dry_) {
         bool& seen = seen_set_[room_][&s];
         if (!seen) {
             seen = true;
@@ -354,6 +356,16 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
     }
     auto& list = st.frames[size_t(frame)];
     int bucket = bucket_for(s, raster_scale);
+    if (dry_) {
+        // making ready only: what is there counts as made ready now, what is missing is posted
+        for (auto& r : list)
+            if (r.bucket == bucket) {
+                r.used = std::max(r.used, frame_);
+                return nullptr;
+            }
+        if (!pending_.count(PendingKey{&s, frame, bucket})) post_raster(s, frame, bucket, *dry_);
+        return nullptr;
+    }
     Raster* near = nullptr;
     for (auto& r : list) {
         if (r.bucket == bucket) {
@@ -374,8 +386,13 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
             return add_raster(list, s, bucket, surf, p->err, p->ms, near);
         }
         if (hold_ok_) {
+            // a raster of another size stands in, scaled; with none the frame is held back
+            if (near && near->tex) {
+                near->used = frame_;
+                ++stats_.stand_ins;
+                return near;
+            }
             incomplete_ = true;
-            if (near) near->used = frame_;
             return near;
         }
         pending_.erase(it);
@@ -454,6 +471,43 @@ void SdlCanvas::prepare(const Sprite& s) {
     spent_ms_ = saved;
 }
 
+void SdlCanvas::prepare_backdrops_async(const std::vector<BackdropLayer>& layers, double view_w, double view_h,
+                                        double room_w, double room_h, Tasks& tasks) {
+    int ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(r_, &ww, &wh);
+    if (ww <= 0 || wh <= 0) return;
+    // the frame's transform for that room, kept aside and put back after
+    const double keep[] = {s_, offx_, offy_, vx_, vy_, vw_, vh_, raster_s_, room_width(), room_height()};
+    const int keep_w = out_w_, keep_h = out_h_;
+    const SDL_FRect keep_area = area_;
+    const SDL_Rect keep_viewport = viewport_;
+    drawing_size(ww, wh, out_w_, out_h_);
+    vx_ = vy_ = 0;
+    vw_ = view_w > 0 ? view_w : 640;
+    vh_ = view_h > 0 ? view_h : 480;
+    set_room_size(room_w, room_h);
+    set_transform_for_window();
+    dry_ = &tasks;
+    for (const BackdropLayer& b : layers) {
+        if (!b.visible) continue;
+        if (const Sprite* sp = SpriteStore::get().find(b.sprite)) background(*sp, b.x, b.y, b.tile_x, b.tile_y, 1);
+    }
+    dry_ = nullptr;
+    s_ = keep[0];
+    offx_ = keep[1];
+    offy_ = keep[2];
+    vx_ = keep[3];
+    vy_ = keep[4];
+    vw_ = keep[5];
+    vh_ = keep[6];
+    raster_s_ = keep[7];
+    set_room_size(keep[8], keep[9]);
+    out_w_ = keep_w;
+    out_h_ = keep_h;
+    area_ = keep_area;
+    viewport_ = keep_viewport;
+}
+
 double SdlCanvas::scale_for_view(double w, double h) const {
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetRendererOutputSize(r_, &ww, &wh);
@@ -473,43 +527,61 @@ void SdlCanvas::prepare_async(const Sprite& s, Tasks& tasks, double out_scale) {
     for (int f = 0; f < int(s.files.size()); ++f) {
         PendingKey key{&s, f, bucket};
         if (pending_.count(key)) continue;
+        bool any = false;
         if (auto it = sprites_.find(&s); it != sprites_.end() && size_t(f) < it->second.frames.size()) {
             bool have = false;
-            for (auto& r : it->second.frames[size_t(f)])
+            for (auto& r : it->second.frames[size_t(f)]) {
+                any = any || r.tex;
                 if (r.bucket == bucket) {
                     have = true;
                     r.used = std::max(r.used, frame_);  // made ready for this room: kept when the old rooms' art goes
                 }
+            }
             if (have) continue;
         }
-        auto p = std::make_shared<Pending>();
-        pending_[key] = p;
         int w, h;
         raster_size(s, bucket, w, h);
-        tasks.post(
-            [p, &s, f, w, h] {
-                {
-                    std::lock_guard<std::mutex> lock(p->m);
-                    if (p->claimed) return;
-                    p->claimed = true;
-                }
-                auto t0 = std::chrono::steady_clock::now();
-                std::string err;
-                SDL_Surface* surf = rasterize_frame(s, f, w, h, err);
-                double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-                {
-                    std::lock_guard<std::mutex> lock(p->m);
-                    p->surf = surf;
-                    p->err = err;
-                    p->ms = ms;
-                    p->done = true;
-                }
-                p->cv.notify_all();
-            },
-            [this, key, p, alive = std::weak_ptr<bool>(alive_)] {
-                if (!alive.expired()) take_pending(key, p);
-            });
+        // a big picture with nothing to show meanwhile gets a quarter-size stand-in first, made
+        // in a sixteenth of the time, so that a frame that needs it early shows that scaled up
+        // rather than staying frozen
+        if (!any && double(w) * h > kStandInPixels) {
+            const int small = std::max(1, bucket / 4);
+            PendingKey sk{&s, f, small};
+            if (!pending_.count(sk)) post_raster(s, f, small, tasks);
+        }
+        post_raster(s, f, bucket, tasks);
     }
+}
+
+void SdlCanvas::post_raster(const Sprite& s, int f, int bucket, Tasks& tasks) {
+    PendingKey key{&s, f, bucket};
+    auto p = std::make_shared<Pending>();
+    pending_[key] = p;
+    int w, h;
+    raster_size(s, bucket, w, h);
+    tasks.post(
+        [p, &s, f, w, h] {
+            {
+                std::lock_guard<std::mutex> lock(p->m);
+                if (p->claimed) return;
+                p->claimed = true;
+            }
+            auto t0 = std::chrono::steady_clock::now();
+            std::string err;
+            SDL_Surface* surf = rasterize_frame(s, f, w, h, err);
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            {
+                std::lock_guard<std::mutex> lock(p->m);
+                p->surf = surf;
+                p->err = err;
+                p->ms = ms;
+                p->done = true;
+            }
+            p->cv.notify_all();
+        },
+        [this, key, p, alive = std::weak_ptr<bool>(alive_)] {
+            if (!alive.expired()) take_pending(key, p);
+        });
 }
 
 void SdlCanvas::take_pending(const PendingKey& k, const std::shared_ptr<Pending>& p) {

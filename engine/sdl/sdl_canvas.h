@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/canvas.h"
+#include "engine/engine.h"
 #include "engine/sprite.h"
 #include "engine/tasks.h"
 #include "engine/sdl/fonts.h"
@@ -61,6 +62,12 @@ public:
     // textures on the main thread when done. A draw that needs one still in the making waits for
     // it if it is already being made, else makes it itself (the background copy is then dropped).
     void prepare_async(const Sprite& s, Tasks& tasks, double out_scale);
+    // A room's backdrops made in the background before they are drawn, with exactly the pieces
+    // of their surroundings a frame of that room will need on the current output: the drawing is
+    // worked out as for a frame of a view_w x view_h view at (0, 0) in a room_w x room_h room,
+    // and every raster it lacks is posted to `tasks` instead of being made or drawn.
+    void prepare_backdrops_async(const std::vector<BackdropLayer>& layers, double view_w, double view_h,
+                                 double room_w, double room_h, Tasks& tasks);
     // The output scale a view of w x h room pixels gets on the current output (its drawing size).
     double scale_for_view(double w, double h) const;
     // The drawing-size cap: a frame on an output of more than `pixels` pixels is drawn into a
@@ -98,6 +105,7 @@ public:
         long sprite_draws = 0, text_draws = 0;
         long rasterized = 0;          // sprite frames rasterized by this canvas
         double raster_ms = 0;         // time spent on it
+        long stand_ins = 0;           // draws that showed a raster of another size while theirs was made
         size_t sprite_textures = 0, text_textures = 0;
     };
     Stats stats() const;
@@ -162,6 +170,7 @@ private:
     Raster* add_raster(std::vector<Raster>& list, const Sprite& s, int bucket, SDL_Surface* surf, const std::string& err,
                        double ms, Raster* near);
     void take_pending(const PendingKey& k, const std::shared_ptr<Pending>& p);
+    void post_raster(const Sprite& s, int frame, int bucket, Tasks& tasks);
     void evict();
     void set_transform_for_window();
     void turn_onto_base();  // the turned picture onto the frame's own target
@@ -206,6 +215,7 @@ private:
     SDL_Texture* frame_tex_ = nullptr;
     int frame_w_ = 0, frame_h_ = 0, win_w_ = 0, win_h_ = 0;
     bool capped_ = false;  // this frame is drawn into frame_tex_ and not scaled onto the window yet
+    Tasks* dry_ = nullptr;  // while set, draws only post the rasters they lack (prepare_backdrops_async)
     SDL_Texture* base_target() const { return capped_ ? frame_tex_ : nullptr; }
     int used_w_ = 0, used_h_ = 0;
 

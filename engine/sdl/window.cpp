@@ -321,9 +321,13 @@ void prepare_room(Engine& e, SdlCanvas& canvas, Tasks& tasks,
         const View& v = e.view();
         vw = v.w > 0 ? v.w : e.room_width();
         vh = v.h > 0 ? v.h : e.room_height();
+        if (const RoomDef* r = e.find_room(room))
+            canvas.prepare_backdrops_async(r->backdrops, vw, vh, r->width, r->height, tasks);
     } else if (const RoomDef* r = e.find_room(room)) {
         vw = r->view_w > 0 ? r->view_w : r->width;
         vh = r->view_h > 0 ? r->view_h : r->height;
+        // its backdrops as its frames will draw them, surroundings and all
+        canvas.prepare_backdrops_async(r->backdrops, vw, vh, r->width, r->height, tasks);
     }
     const double scale = canvas.scale_for_view(vw > 0 ? vw : 640, vh > 0 ? vh : 480);
     for (const Sprite* s : art) {

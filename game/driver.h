@@ -1,0 +1,35 @@
+// What plays along with the real input, or instead of it: an input script's events at their steps
+// and the built-in player. The headless runner, the window, the browser, the soak driver and the
+// benchmarks all drive a game through it: call before_step() before each step of the engine.
+#pragma once
+#include <vector>
+
+#include "engine/engine.h"
+#include "game/autoplay.h"
+#include "game/script.h"
+
+namespace grimbeak {
+
+class PlayDriver {
+public:
+    PlayDriver() = default;
+    PlayDriver(std::vector<ScriptEvent> script, bool with_autoplay) : autoplay(with_autoplay), script_(std::move(script)) {}
+
+    bool autoplay = false;  // the built-in player steers (the browser may switch it at any time)
+
+    // The script's events due at this step go to the input, then the built-in player steers.
+    void before_step(eng::Engine& e);
+    long steps() const { return step_; }  // steps driven so far
+
+private:
+    std::vector<ScriptEvent> script_;
+    size_t next_ = 0;
+    long step_ = 0;
+    AutoPlayer player_;
+};
+
+// Hands one script event to the engine's input; touches are in room pixels, sent as the display
+// would report them.
+void inject(eng::Engine& e, const ScriptEvent& ev);
+
+}  // namespace grimbeak
