@@ -4,8 +4,8 @@
 // turn the device.
 //
 // The view is scaled to fit the display inside its safe margin and centred there; the display
-// around it is not left black but shows whatever lies beyond the view (backdrops are drawn wider
-// and taller than their rooms for that). Nothing of the room itself is ever cut off.
+// around it is not left black but shows whatever lies beyond the view (backdrops have surroundings
+// drawn wider and taller than their rooms for that). Nothing of the room itself is ever cut off.
 #pragma once
 
 namespace eng {

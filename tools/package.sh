@@ -12,7 +12,7 @@ LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DGRIMBEAK_BENCH=OFF \
   -DGRIMBEAK_BINDIR=games -DGRIMBEAK_PACKAGE_STRIP=ON \
   -DCMAKE_CXX_FLAGS="$CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" >/dev/null
-ninja -C build-package -j"${JOBS:-6}" grimbeak grimbeak_package_files
+ninja -C build-package -j"${JOBS:-6}" grimbeak shapes grimbeak_package_files
 (cd build-package && cpack -G DEB -B "$PWD/cpack" >/dev/null)
 deb=$(ls -t build-package/cpack/grimbeak_*.deb | head -n 1)
 rm -f grimbeak_*.deb  # an older package left here would be installed alongside by ./grimbeak_*.deb
