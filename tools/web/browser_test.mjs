@@ -413,6 +413,33 @@ await test('offline after the first visit (service worker)', async (keep) => {
   // the offline page may log failed requests for nothing else; there must be no errors
 });
 
+await test('a storage read that fails without an error ends its sync cleanly, and syncs never overlap', async (keep) => {
+  // on demand, the storage's next read of its file list fails as a failed transaction does: the
+  // transaction's error event, with no result; and every sync in flight is counted
+  const stub = `(function(){ window.grimbeakFailReads = 0;
+    var open = IDBIndex.prototype.openKeyCursor;
+    IDBIndex.prototype.openKeyCursor = function () {
+      if (window.grimbeakFailReads <= 0) return open.apply(this, arguments);
+      window.grimbeakFailReads--;
+      var tx = this.objectStore.transaction;
+      setTimeout(function () { var ev = new Event('error'); if (tx.onerror) tx.onerror(ev); }, 0);
+      return {};
+    }; })();`;
+  const p = keep(await openPage({ query: '?seed=1', stubs: [stub] }));
+  await p.eval(`(function () { window.grimbeakInFlight = 0; window.grimbeakMostInFlight = 0; var s = FS.syncfs;
+    FS.syncfs = function (populate, cb) { window.grimbeakInFlight++;
+      window.grimbeakMostInFlight = Math.max(window.grimbeakMostInFlight, window.grimbeakInFlight);
+      return s.call(FS, populate, function (e) { window.grimbeakInFlight--; cb(e); }); }; return 1; })()`);
+  await p.eval('(window.grimbeakFailReads = 1, Module.grimbeakSync(), Module.grimbeakSync(), Module.grimbeakSync(), 1)');
+  await p.waitFor('Module.grimbeakSaved() && window.grimbeakFailReads === 0', 10000, 'the failed sync to end');
+  // the next sync works: a change reaches the storage and is there after a reload
+  await p.eval(`(FS.writeFile('${SAVE}', '[scores]\\nmusic=0\\n'), Module.grimbeakSync(), Module.grimbeakSync(), 1)`);
+  await p.waitFor('Module.grimbeakSaved()', 10000, 'the save in storage');
+  check(await p.eval('window.grimbeakMostInFlight') === 1, `${await p.eval('window.grimbeakMostInFlight')} syncs at once`);
+  await go(p, '?seed=1');
+  check(saveValue(await saveFile(p), 'music') === '0', 'the change after the failed sync was not kept');
+});
+
 await test('a start from the address reads the saves, and the first won match asks to keep them', async (keep) => {
   // the storage question answered yes, counted; a save in which the eagle was won before
   const stub = `(function(){ window.grimbeakAsked = 0; try { var st = navigator.storage;
