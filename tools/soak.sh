@@ -344,11 +344,11 @@ echo "soak: a match on a save of 200,000 extra keys (3 MB) took $BIG_S s" >>"$OU
 mkdir -p "$W/s_stopped" && echo "$WON" >"$W/s_stopped/Grimbeak.ini"
 sleep 600 &
 SLEEPER=$!
+disown "$SLEEPER"  # its end is no news
 kill -STOP "$SLEEPER"
 echo "$WON" >"$W/s_stopped/Grimbeak.ini.tmp.$SLEEPER.0" && touch -d '1 hour ago' "$W/s_stopped/Grimbeak.ini.tmp.$SLEEPER.0"
 save_case stopped "[ -f '$W/s_stopped/Grimbeak.ini.tmp.$SLEEPER.0' ]" --
 kill -9 "$SLEEPER" 2>/dev/null
-wait "$SLEEPER" 2>/dev/null
 # an empty XDG_DATA_HOME reads as unset: the save goes under the home folder, not under /
 mkdir -p "$W/home" "$W/s_xdg"
 env_case save_xdg_empty 0 1 XDG_DATA_HOME= HOME="$W/home" -- "$GAME" "${MATCH[@]}"
