@@ -73,11 +73,11 @@ macro(web_targets)
     COMMENT "Making the collision shapes of the art" VERBATIM)
   add_custom_target(web_shapes_made DEPENDS "${CMAKE_BINARY_DIR}/masks.stamp")
 
-  # The site: the page, its script, the wasm and the preloaded art, shapes and fonts.
-  set(SITE "${CMAKE_BINARY_DIR}/site")
+  # The site's program: its script, the wasm and the preloaded art, shapes and fonts
+  # (tools/web/finish.mjs copies them into the site under versioned names).
   add_executable(grimbeak_web web/main.cpp)
   target_link_libraries(grimbeak_web PRIVATE game)
-  set_target_properties(grimbeak_web PROPERTIES OUTPUT_NAME grimbeak RUNTIME_OUTPUT_DIRECTORY "${SITE}"
+  set_target_properties(grimbeak_web PROPERTIES OUTPUT_NAME grimbeak RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/web-out"
                         LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js")
   target_link_options(grimbeak_web PRIVATE
     "SHELL:-s ENVIRONMENT=web" "SHELL:-s EXIT_RUNTIME=0" "SHELL:-s INITIAL_MEMORY=67108864"

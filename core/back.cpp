@@ -1,5 +1,6 @@
 #include "core/back.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "draw/outline.h"
@@ -10,6 +11,20 @@ void ObjBack::create() {
     image_speed = 0;
     image_index = engine().platform().os() == eng::OsKind::Android ? 1 : 0;
     b_counter = kHoldSteps;
+    right_ = x + sprite_width();
+    fit_to_finger();
+}
+
+void ObjBack::fit_to_finger() {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    engine().room_to_display(0, 0, x0, y0);
+    engine().room_to_display(0, 100, x1, y1);
+    const double layout_per_room = (y1 - y0) / 100 / engine().display_density();
+    const double h = sprite_height();
+    const double k = layout_per_room > 0 && h > 0 ? std::max(1.0, kMinLayoutHeight / (h * layout_per_room)) : 1.0;
+    if (k == image_yscale) return;
+    image_xscale = image_yscale = k;
+    x = right_ - sprite_width() * k;
 }
 
 void ObjBack::key_held(eng::Key k) {

@@ -10,7 +10,11 @@ public:
     static constexpr int kHoldSteps = 60;
     int b_counter = kHoldSteps;
 
+    // The control's height a finger gets at least, in layout pixels (about 9 mm).
+    static constexpr double kMinLayoutHeight = 48;
+
     void create() override;
+    void step() override { fit_to_finger(); }
     void key_held(eng::Key k) override;
     void key_release(eng::Key k) override;
     void touch_held_self() override { b_counter -= 1; }
@@ -19,6 +23,12 @@ public:
     void draw(eng::Canvas& c) override;
     void room_end() override;
     void describe(eng::Fields& f) const override { f.num("b_counter", b_counter); }
+
+private:
+    // On a small or dense screen the control grows, its right edge kept, until its height on the
+    // screen is at least kMinLayoutHeight; at its own size otherwise.
+    void fit_to_finger();
+    double right_ = 0;
 };
 
 }  // namespace grimbeak

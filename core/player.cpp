@@ -41,9 +41,11 @@ constexpr double kAnimSpeed = 0.25;
 constexpr double kMouthReach = 200, kMouthReachAir = 300;
 // The quit control's place, from the room's top-right corner.
 constexpr double kQuitFromRight = 165, kQuitY = 15;
-// The on-screen key areas, in display pixels from the window's bottom corners.
+// The on-screen key areas, in display pixels from the window's bottom corners; on dense screens
+// they grow (with their margins) to keep at least kAreaMinLayout layout pixels, about 9 mm.
 constexpr double kAreaSize = 128;
 constexpr double kJumpAreaFromRight = 143, kAreaFromBottom = 130, kDuckAreaFromLeft = 15;
+constexpr double kAreaMinLayout = 48;
 }  // namespace
 
 double ObjPlayer::top_speed(ItemStatus status) { return kTopSpeed[status_row(status)]; }
@@ -72,8 +74,11 @@ void ObjPlayer::create() {
     m.jmp_speed = kStartJump;
     hurt = 0;
     const double dw = engine().display_width(), dh = engine().display_height();
-    up_area_ = input().add_key_area(dw - kJumpAreaFromRight, dh - kAreaFromBottom, kAreaSize, kAreaSize, eng::Key::Up);
-    down_area_ = input().add_key_area(kDuckAreaFromLeft, dh - kAreaFromBottom, kAreaSize, kAreaSize, eng::Key::Down);
+    const double k = std::max(1.0, kAreaMinLayout * engine().display_density() / kAreaSize);
+    up_area_ = input().add_key_area(dw - kJumpAreaFromRight * k, dh - kAreaFromBottom * k, kAreaSize * k, kAreaSize * k,
+                                    eng::Key::Up);
+    down_area_ = input().add_key_area(kDuckAreaFromLeft * k, dh - kAreaFromBottom * k, kAreaSize * k, kAreaSize * k,
+                                      eng::Key::Down);
     G().up = up_area_;
     G().down = down_area_;
     current_jump = 1;

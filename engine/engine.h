@@ -82,6 +82,10 @@ public:
     void set_canvas(Canvas* c) { canvas_ = c ? c : &null_canvas_; }
     // Display (window) size in pixels; key areas and touches are in display pixels.
     void set_display(int w, int h) { display_w_ = w; display_h_ = h; }
+    // Display pixels per layout pixel (a browser's device-pixel ratio; 1 on most desktops), so that
+    // touch controls can keep a size a finger can hit on dense screens.
+    void set_display_density(double d) { display_density_ = d > 0 ? d : 1; }
+    double display_density() const { return display_density_; }
     // The picture drawn instead of the room while the display is taller than wide, on `back`.
     void set_turn_picture(std::string sprite, Color back) { turn_picture_ = std::move(sprite); turn_back_ = back; }
     void seed(uint64_t s, bool explicit_seed);
@@ -221,6 +225,7 @@ private:
     // The instances of `k` and its children, in creation order, alive or not.
     const std::vector<Instance*>& instances_of(const Kind* k) const;
     int display_w_ = 0, display_h_ = 0;
+    double display_density_ = 1;
     std::string turn_picture_;
     Color turn_back_{0, 0, 0};
 

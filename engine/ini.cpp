@@ -222,6 +222,7 @@ bool read_whole_file(const std::string& path, size_t max_bytes, std::string& out
         return fail("is larger than " + std::to_string(max_bytes) + " bytes");
     }
     out.clear();
+    if (S_ISREG(st.st_mode)) out.reserve(size_t(st.st_size));  // one allocation for a file of any size
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);

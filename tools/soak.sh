@@ -1,13 +1,15 @@
 #!/bin/bash
 # The reliability suite: sanitized whole matches over all ten levels, whole games from the
-# start-up on random input, kills during save writes, a table of bad command lines and scripts,
-# a seeded fuzzer for the save-file and input-script readers, and a broken environment (no
-# display, sound or fonts, damaged art, a save folder that is read-only, missing, a file or full).
+# start-up on random input, kills during save writes, two copies on one save (the other one
+# running, stopped or slow), a table of bad command lines and scripts, a seeded fuzzer for the
+# save-file and input-script readers, and a broken environment (no display, sound or fonts,
+# damaged art, a save folder that is read-only, missing, a file or full, and the save file's
+# own cases: private, linked, huge, a stopped copy's temporary, no home folder).
 #
 #   tools/soak.sh [short|long|MATCHES]
 #
-# short (CI) takes a few minutes; long is 10,000 matches and 1,000 kills. Set SOAK_JOBS (default:
-# the number of cores), SOAK_BUILD (the sanitized build folder, default build-asan, configured and
+# short (CI) takes a few minutes; long is 10,000 matches, 1,000 kills and 120 rounds of two
+# copies. Set SOAK_JOBS (default: the number of cores), SOAK_BUILD (the sanitized build folder, default build-asan, configured and
 # built here if needed) and SOAK_OUT (where logs go, default a fresh folder under /tmp). The long
 # run goes faster on an optimized sanitized build: cmake -S . -B build-soak -G Ninja
 # -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIMBEAK_SANITIZE=ON -DGRIMBEAK_BENCH=OFF -DGRIMBEAK_WERROR=OFF
@@ -288,6 +290,97 @@ for d in ro full; do
     echo "FAIL env save_$d: the save file there changed" >>"$OUT/env.out"
   fi
 done
+
+# art cut short, a view box out of bounds, a pipe for an art file: one line naming it, exit 1
+rm -rf "$W/art3" "$W/art4" "$W/art5"
+for a in art3 art4 art5; do cp -r assets "$W/$a"; done
+ART=sprites/chicken/chicken_stand_0.svg
+head -c 700 "assets/$ART" >"$W/art3/$ART"
+sed 's/viewBox="[^"]*"/viewBox="0 0 1e30 1e30"/' "assets/$ART" >"$W/art4/$ART"
+grep -q 1e30 "$W/art4/$ART" || sed -i 's/<svg /<svg viewBox="0 0 1e30 1e30" /' "$W/art4/$ART"
+rm -f "$W/art5/$ART"
+mkfifo "$W/art5/$ART"
+env_case art_cut_short 1 1 -- "$GAME" --headless --steps 5 --assets "$W/art3" --save-dir "$W/ok"
+env_case art_view_box_out_of_bounds 1 1 -- "$GAME" --headless --steps 5 --assets "$W/art4" --save-dir "$W/ok"
+env_case art_a_pipe 1 1 -- "$GAME" --headless --steps 5 --assets "$W/art5" --save-dir "$W/ok"
+for c in art_cut_short art_view_box_out_of_bounds art_a_pipe; do
+  if ! grep -q "$ART" "$OUT/env_$c.err"; then
+    ENV_BAD=$((ENV_BAD + 1))
+    echo "FAIL env $c: the one line does not name $ART" >>"$OUT/env.out"
+  fi
+done
+rm -rf "$W/art3" "$W/art4" "$W/art5"
+
+# the save file's own cases: a won match on each
+# save_case NAME CHECK -- VAR=VALUE...: plays the match with a fresh save folder set up by the
+# caller in $W/s_NAME, then runs CHECK (a shell test), which must hold
+save_case() {
+  local name=$1 check=$2
+  shift 3
+  env_case "save_$name" 0 1 "$@" -- "$GAME" "${MATCH[@]}" --save-dir "$W/s_$name"
+  if ! bash -c "$check"; then
+    ENV_BAD=$((ENV_BAD + 1))
+    echo "FAIL env save_$name: $check does not hold" >>"$OUT/env.out"
+  fi
+}
+WON=$(printf '[scores]\ncutscene=1\ntutorial=0\nmusic=1\neagle=1\n')
+# a save of 0600 stays 0600 after the win
+mkdir -p "$W/s_private" && echo "$WON" >"$W/s_private/Grimbeak.ini" && chmod 600 "$W/s_private/Grimbeak.ini"
+save_case private "[ \$(stat -c %a '$W/s_private/Grimbeak.ini') = 600 ] && ! grep -q '^eagle=1\$' '$W/s_private/Grimbeak.ini'" --
+# a save that is a link into a synced folder stays a link, and its target gets the win
+mkdir -p "$W/s_link" "$W/synced" && echo "$WON" >"$W/synced/real.ini" && ln -sf ../synced/real.ini "$W/s_link/Grimbeak.ini"
+save_case link "[ -L '$W/s_link/Grimbeak.ini' ] && ! grep -q '^eagle=1\$' '$W/synced/real.ini' && [ \$(ls '$W/synced' | wc -l) = 1 ]" --
+# a save with 200,000 keys of another program's: the match plays through in good time, once read
+mkdir -p "$W/s_big" && { echo "$WON"; seq 1 200000 | sed 's/^/other_key_/; s/$/=1/'; } >"$W/s_big/Grimbeak.ini"
+T_BIG=$(date +%s%N)
+save_case big "! grep -q '^eagle=1\$' '$W/s_big/Grimbeak.ini' && [ \$(grep -c '^other_key_' '$W/s_big/Grimbeak.ini') = 200000 ]" --
+BIG_S=$(awk -v a="$T_BIG" -v b="$(date +%s%N)" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
+if awk -v s="$BIG_S" 'BEGIN { exit !(s > 60) }'; then
+  ENV_BAD=$((ENV_BAD + 1))
+  echo "FAIL env save_big: a match on a save of 200,000 keys took $BIG_S s" >>"$OUT/env.out"
+fi
+echo "soak: a match on a save of 200,000 extra keys (3 MB) took $BIG_S s" >>"$OUT/env.out"
+# a temporary of a copy that is stopped in the middle of its save, an hour old: kept at start-up
+mkdir -p "$W/s_stopped" && echo "$WON" >"$W/s_stopped/Grimbeak.ini"
+sleep 600 &
+SLEEPER=$!
+disown "$SLEEPER"  # its end is no news
+kill -STOP "$SLEEPER"
+echo "$WON" >"$W/s_stopped/Grimbeak.ini.tmp.$SLEEPER.0" && touch -d '1 hour ago' "$W/s_stopped/Grimbeak.ini.tmp.$SLEEPER.0"
+save_case stopped "[ -f '$W/s_stopped/Grimbeak.ini.tmp.$SLEEPER.0' ]" --
+kill -9 "$SLEEPER" 2>/dev/null
+# an empty XDG_DATA_HOME reads as unset: the save goes under the home folder, not under /
+mkdir -p "$W/home" "$W/s_xdg"
+env_case save_xdg_empty 0 1 XDG_DATA_HOME= HOME="$W/home" -- "$GAME" "${MATCH[@]}"
+if [ ! -f "$W/home/.local/share/Grimbeak/Grimbeak/Grimbeak.ini" ]; then
+  ENV_BAD=$((ENV_BAD + 1))
+  echo "FAIL env save_xdg_empty: the save is not under the home folder" >>"$OUT/env.out"
+fi
+# no home folder: one line, the game plays on, and no save turns up in the current folder
+mkdir -p "$W/cwd"
+env_case save_no_home 0 1 -- bash -c 'cd "$1" && shift && exec env -u HOME -u XDG_DATA_HOME "$@"' _ "$W/cwd" "$GAME" "${MATCH[@]}"
+if [ -n "$(ls -A "$W/cwd")" ] || ! grep -q 'without saving' "$OUT/env_save_no_home.err"; then
+  ENV_BAD=$((ENV_BAD + 1))
+  echo "FAIL env save_no_home: a save turned up in the current folder, or nothing was said" >>"$OUT/env.out"
+fi
+# collision shapes from the cache with their bits zeroed behind good headers: rebuilt, so the
+# match plays exactly as with a fresh cache (a copy of the program, so that no shapes shipped
+# beside it stand in for the cache)
+mkdir -p "$W/bin" "$W/xdgcache"
+cp "$GAME" "$W/bin/grimbeak"
+rm -rf "$W/s_c1" "$W/s_c2"
+env_case mask_cache_fresh 0 1 XDG_CACHE_HOME="$W/xdgcache" GRIMBEAK_NO_CACHE= -- "$W/bin/grimbeak" "${MATCH[@]}" --save-dir "$W/s_c1"
+for f in "$W"/xdgcache/grimbeak/masks/*; do
+  [ -f "$f" ] || continue
+  sz=$(stat -c %s "$f")
+  [ "$sz" -gt 40 ] && dd if=/dev/zero of="$f" bs=1 seek=40 count=$((sz - 40)) conv=notrunc status=none
+done
+env_case mask_cache_zeroed 0 1 XDG_CACHE_HOME="$W/xdgcache" GRIMBEAK_NO_CACHE= -- "$W/bin/grimbeak" "${MATCH[@]}" --save-dir "$W/s_c2"
+strip() { sed 's/ steps_per_second=[0-9.]*//' "$1"; }
+if [ -z "$(ls "$W"/xdgcache/grimbeak/masks 2>/dev/null)" ] || [ "$(strip "$OUT/env_mask_cache_fresh.out")" != "$(strip "$OUT/env_mask_cache_zeroed.out")" ]; then
+  ENV_BAD=$((ENV_BAD + 1))
+  echo "FAIL env mask_cache_zeroed: '$(strip "$OUT/env_mask_cache_zeroed.out")', not '$(strip "$OUT/env_mask_cache_fresh.out")' (or no cache was made)" >>"$OUT/env.out"
+fi
 
 # ---------------------------------------------------------------- counts
 

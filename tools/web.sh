@@ -4,7 +4,8 @@
 #   tools/web.sh            build
 #   tools/web.sh --serve [PORT]   build, then serve the site on http://127.0.0.1:PORT/ (8080)
 #   tools/web.sh --test     build, then compare the node runner with the desktop runner and run
-#                           the browser suite in headless Chromium
+#                           the browser suite in headless Chromium, then its flows in Firefox ESR
+#                           and WebKitGTK
 # Installs what it needs (emscripten, chromium, ...) through apt, and builds SDL2 and co. from
 # Debian's source packages into ${XDG_CACHE_HOME:-$HOME/.cache}/grimbeak-web once.
 set -euo pipefail
@@ -21,7 +22,7 @@ esac
 PACKAGES=(emscripten node-acorn nodejs dpkg-dev cmake ninja-build fontconfig
           fonts-comic-neue fonts-leckerli-one fonts-dosis)
 command -v npm >/dev/null || PACKAGES+=(npm)  # (a node from elsewhere may bring its own npm)
-[ "$MODE" = test ] && PACKAGES+=(chromium)
+[ "$MODE" = test ] && PACKAGES+=(chromium firefox-esr webkit2gtk-driver xvfb xauth)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -30,8 +31,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  $SUDO apt-get -o DPkg::Lock::Timeout=900 update -qq
+  $SUDO apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 export CACHE="${GRIMBEAK_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/grimbeak-web}"
@@ -47,18 +48,21 @@ if [ ! -e "$B/build.ninja" ]; then
 fi
 nice ninja -C "$B" -j "$JOBS" grimbeak grimbeak_web web_icon
 
-# the page and what it needs beside the build's own output
-SITE="$B/site"
-mkdir -p "$SITE/fonts"
+# the site, made afresh: the page and what it needs beside the build's own output (the icons are
+# rendered once into the build folder)
+SITE="$B/site" ICONS="$B/icons"
+rm -rf "$SITE"
+mkdir -p "$SITE/fonts" "$ICONS"
 cp web/index.html web/manifest.webmanifest "$SITE/"
 cp assets/icon/grimbeak.svg "$SITE/icon.svg"
 cp "$B/fonts/LeckerliOne-Regular.ttf" "$SITE/fonts/"  # the loading screen's title, before the data arrives
-ICON() { node --no-experimental-fetch "$B/web_icon.js" assets/icon/grimbeak.svg "$SITE/$1" "${@:2}"; }
+ICON() { node --no-experimental-fetch "$B/web_icon.js" assets/icon/grimbeak.svg "$ICONS/$1" "${@:2}"; }
 for s in 180 192 512; do
-  [ "$SITE/icon-$s.png" -nt assets/icon/grimbeak.svg ] || ICON "icon-$s.png" "$s"
+  [ "$ICONS/icon-$s.png" -nt assets/icon/grimbeak.svg ] || ICON "icon-$s.png" "$s"
 done
-[ "$SITE/icon-maskable-512.png" -nt assets/icon/grimbeak.svg ] || ICON icon-maskable-512.png 512 12 4fb8e6
-node tools/web/finish.mjs "$SITE"
+[ "$ICONS/icon-maskable-512.png" -nt assets/icon/grimbeak.svg ] || ICON icon-maskable-512.png 512 12 4fb8e6
+cp "$ICONS"/*.png "$SITE/"
+node tools/web/finish.mjs "$SITE" "$B/web-out" "$B/compressed"
 
 case "$MODE" in
   serve) exec node tools/web/serve.mjs "$SITE" "$PORT" ;;

@@ -1,10 +1,13 @@
 // The game in a browser page. The page's animation frames drive everything: first the loading
-// (art manifests, the synthesizer, the first room's art, each reported to the page's progress
-// bar), then the game at a fixed 30 steps per second through the same SDL front end as the
-// desktop. Music the first screens do not need is synthesized later, in frames with time to spare.
+// (art manifests, then the first room's art, each reported to the page's progress bar), then the
+// game at a fixed 30 steps per second through the same SDL front end as the desktop. Nothing
+// waits for the synthesizer before the first screen: the first room's track is made first, the
+// effects after it, each in a frame of its own, and other tracks when first played.
 //
-// The page address may carry test and developer settings: ?seed=N&room=NAME&autoplay=1 (the
-// built-in player), turbo=1 (as many steps as a frame allows), hold=N (stop after N steps).
+// For tests and development the page address may carry settings: ?seed=N&room=NAME&autoplay=1
+// (the built-in player), turbo=1 (as many steps as a frame allows), hold=N (stop after N steps).
+// They are read only in a tab that has the test key (sessionStorage "grimbeak-test" = "1", which
+// the browser suite sets); for everyone else the address changes nothing and the game is the game.
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -21,6 +24,7 @@
 
 #include "core/globals.h"
 #include "core/player.h"
+#include "core/sfx.h"
 #include "draw/fonts.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -30,11 +34,13 @@
 #include "engine/sdl/svg.h"
 #include "engine/step_clock.h"
 #include "engine/synth.h"
+#include "engine/tasks.h"
 #include "engine/web/web.h"
 #include "game/driver.h"
 #include "game/game.h"
 #include "game/room_art.h"
 #include "game/trace.h"
+#include "menus/music.h"
 #include "menus/music_data.h"
 #include "menus/save.h"
 
@@ -46,7 +52,13 @@ EM_JS(void, gb_fail, (const char* message), {
 });
 EM_JS(void, gb_restart, (), { setTimeout(function () { location.reload(); }, 500); });
 EM_JS(char*, gb_query, (), {
-    var s = (typeof location !== 'undefined' && location.search) ? location.search : "";
+    var s = "";
+    try {
+        if (typeof location !== 'undefined' && location.search && sessionStorage.getItem('grimbeak-test') === '1')
+            s = location.search;
+    } catch (e) {
+        s = "";
+    }
     var n = lengthBytesUTF8(s) + 1;
     var p = _malloc(n);
     stringToUTF8(s, p, n);
@@ -57,21 +69,16 @@ namespace {
 
 using namespace grimbeak;
 
-// Sounds the first screens can do without: they are synthesized after the game has started.
-bool needed_later(const std::string& name) { return name == "sndGame" || name == "sndFinale"; }
-
 struct App {
     Globals g;
     eng::Engine e;
     eng::SilentAudio silent;
+    std::unique_ptr<eng::Tasks> tasks = eng::make_inline_tasks();  // art and sound between frames
     std::unique_ptr<eng::sdl::SdlAudio> audio;
     eng::web::WebPlatform platform;
     std::unique_ptr<eng::sdl::GameWindow> win;
     eng::StepClock clock;
     PlayDriver driver;  // the built-in player, while `autoplay` is on
-    std::vector<std::string> eager, later;
-    std::map<std::string, eng::sdl::Sound> sounds;
-    size_t next_sound = 0;
     int stage = 0;
     bool autoplay = false, turbo = false, seeded = false;
     uint64_t seed = 0;
@@ -105,11 +112,31 @@ std::string query_value(const std::string& q, const std::string& key) {
 }
 
 eng::sdl::Sound render(const std::string& name) {
-    eng::Pcm p = eng::synth::render_text(game_sound_source(name), name);
+    double t0 = emscripten_get_now();
+    eng::Pcm p = render_game_sound(name);
     eng::sdl::Sound s;
     s.rate = p.rate;
     s.samples = std::move(p.samples);
+    if (g_app) g_app->synth_ms += emscripten_get_now() - t0;
     return s;
+}
+
+// The sound, made on demand between frames: the first room's track first, then the effects.
+eng::Audio* open_audio(App& a) {
+    a.audio = std::make_unique<eng::sdl::SdlAudio>(std::map<std::string, eng::sdl::Sound>{});
+    eng::sdl::SdlAudio::Maker maker;
+    maker.lengths = game_sound_lengths();
+    for (const auto& name : game_sound_names())
+        if (game_sound_is_music(name)) maker.tracks.insert(name);
+    maker.keep_tracks = 2;
+    maker.make = render;
+    std::string track = room_track(a.room);
+    if (track.empty()) track = room_track("rmStory");  // start-up goes on to the story
+    if (!track.empty()) maker.first.push_back(track);
+    for (const std::string& name : game_sound_names()) a.audio->set_duck(name, music_duck_gain(name));
+    a.audio->set_maker(std::move(maker), *a.tasks);
+    a.e.set_audio(a.audio.get());
+    return a.audio.get();
 }
 
 void fail(const std::string& msg) {
@@ -132,29 +159,11 @@ bool load_step(App& a) {
             uint64_t seed = a.seeded ? a.seed : uint64_t(emscripten_get_now() * 1000) & 0x7fffffffULL;
             a.e.seed(seed, a.seeded);
             if (a.room.empty() || !a.e.find_room(a.room)) a.room = first_room();
-            for (const std::string& n : game_sound_names()) (needed_later(n) ? a.later : a.eager).push_back(n);
-            ++a.stage;
-            gb_progress("synth", 0.66);
-            return true;
-        }
-        case 1: {
-            // the synthesizer, a sound per frame
-            if (a.next_sound < a.eager.size()) {
-                double t0 = emscripten_get_now();
-                const std::string& n = a.eager[a.next_sound++];
-                a.sounds[n] = render(n);
-                a.synth_ms += emscripten_get_now() - t0;
-                gb_progress("synth", 0.66 + 0.22 * double(a.next_sound) / double(a.eager.size()));
-                return true;
-            }
-            a.next_sound = 0;
-            ++a.stage;
+            a.stage = 2;
             gb_progress("room", 0.9);
             return true;
         }
         case 2: {
-            a.audio = std::make_unique<eng::sdl::SdlAudio>(std::move(a.sounds));
-            a.e.set_audio(a.audio.get());
             a.e.set_platform(&a.platform);
             eng::sdl::WindowOptions w;
             int cw = 0, ch = 0;
@@ -162,7 +171,8 @@ bool load_step(App& a) {
             w.width = cw > 0 ? cw : 1200;
             w.height = ch > 0 ? ch : 640;
             w.fonts = game_fonts();
-            w.audio = a.audio.get();
+            w.tasks = a.tasks.get();
+            w.make_audio = [&a] { return open_audio(a); };
             w.before_step = [&a](eng::Engine&) {
                 a.driver.autoplay = a.autoplay;
                 a.driver.before_step(a.e);
@@ -236,21 +246,6 @@ void game_frame(App& a) {
         if (bytes > a.peak_texture_bytes) a.peak_texture_bytes = bytes;
         if (a.turbo && emscripten_get_now() - now > 12) break;
     }
-    // frames with time to spare synthesize the music that is needed later (at once when the
-    // game asks for it before then)
-    bool asked = false;
-    for (size_t i = a.next_sound; i < a.later.size() && !asked; ++i)
-        if (a.later[i] == a.audio->music()) {
-            std::swap(a.later[i], a.later[a.next_sound]);
-            asked = true;
-        }
-    if (a.next_sound < a.later.size() && (asked || (due == 0 && emscripten_get_now() - now < 4))) {
-        double t0 = emscripten_get_now();
-        const std::string& n = a.later[a.next_sound++];
-        a.audio->add(n, render(n));
-        a.synth_ms += emscripten_get_now() - t0;
-        if (a.audio->music() == n) a.audio->play(n, true);  // asked for before it was ready
-    }
 }
 
 void frame() {
@@ -296,20 +291,29 @@ EMSCRIPTEN_KEEPALIVE const char* grimbeak_trace() {
 EMSCRIPTEN_KEEPALIVE const char* grimbeak_stats() {
     if (!g_app) return "{}";
     App& a = *g_app;
-    char buf[768];
+    std::string areas;
+    if (a.stage >= 3)
+        for (const auto& k : a.e.input().key_areas()) {
+            char one[96];
+            std::snprintf(one, sizeof one, "%s[%.1f,%.1f,%.1f,%.1f]", areas.empty() ? "" : ",", k.x, k.y, k.w, k.h);
+            areas += one;
+        }
+    char buf[1280];
     const eng::sdl::FrameFigures f = a.win ? a.win->figures() : eng::sdl::FrameFigures{};
     std::snprintf(buf, sizeof buf,
                   "{\"steps\":%ld,\"synth_ms\":%.1f,\"first_room_art_ms\":%.1f,\"load_ms\":%.1f,"
                   "\"texture_bytes\":%zu,\"peak_texture_bytes\":%zu,\"sounds_pending\":%zu,\"touch_steering\":%d,"
                   "\"tilt\":%.3f,\"paused\":%d,\"frames\":%ld,\"frame_median_ms\":%.2f,\"frame_slowest_ms\":%.1f,"
                   "\"frames_over_33\":%ld,\"frames_over_50\":%ld,\"gaps\":%ld,\"gaps_over_33\":%ld,"
-                  "\"gaps_over_50\":%ld,\"gaps_over_100\":%ld,\"longest_gap_ms\":%.0f,\"longest_room_change_gap_ms\":%.0f}",
+                  "\"gaps_over_50\":%ld,\"gaps_over_100\":%ld,\"longest_gap_ms\":%.0f,\"longest_room_change_gap_ms\":%.0f,"
+                  "\"tracks_made\":%d,\"density\":%.3f,\"key_areas\":[%s]}",
                   a.win ? a.win->steps() : 0L, a.synth_ms, a.art_ms, a.load_ms,
                   a.win ? a.win->canvas().texture_bytes() : size_t(0), a.peak_texture_bytes,
-                  a.later.size() - std::min(a.next_sound, a.later.size()), eng::web::touch_steering_shown() ? 1 : 0,
+                  size_t(a.tasks->pending()), eng::web::touch_steering_shown() ? 1 : 0,
                   a.stage >= 3 ? a.e.input().tilt() : 0.0, a.win && a.win->paused() ? 1 : 0, f.frames, f.median_ms,
                   f.slowest_ms, f.over_33, f.over_50, a.gaps, a.gaps_over_33, a.gaps_over_50, a.gaps_over_100,
-                  a.longest_gap, a.longest_room_gap);
+                  a.longest_gap, a.longest_room_gap, a.audio ? a.audio->held().tracks_made : 0, a.e.display_density(),
+                  areas.c_str());
     a.stats_json = buf;
     return a.stats_json.c_str();
 }

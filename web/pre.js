@@ -49,11 +49,14 @@
     if (!ok) return;
     try { FS.mount(IDBFS, {}, SAVE_ROOT); } catch (e) { return; }
     addRunDependency('grimbeak-saves');
-    var done = false;
-    function finish(works) {
+    var done = false, t0 = Date.now();
+    Module.grimbeakStorage = 'waiting';
+    function finish(works, why) {
       if (done) return;
       done = true;
       storage = works;
+      Module.grimbeakStorage = works ? 'ok' : why;  // for the tests: how start-up found the storage
+      Module.grimbeakStorageMs = Date.now() - t0;
       if (!works && !syncing) keepInMemory();
       removeRunDependency('grimbeak-saves');
     }
@@ -71,11 +74,11 @@
           again = false;
           return;
         }
-        finish(!err);
+        finish(!err, 'refused');
         if (again) { again = false; sync(); }
       });
-    } catch (e) { syncing = false; finish(false); }
-    setTimeout(function () { finish(false); }, 4000);  // a storage that never answers
+    } catch (e) { syncing = false; finish(false, 'refused'); }
+    setTimeout(function () { finish(false, 'timeout'); }, 4000);  // a storage that never answers
   });
   Module.preRun.push(function () {
     // every finished save (written to a temporary file, then renamed over the old one) is synced
@@ -109,8 +112,10 @@
       console.log('grimbeak: storage kept for the saves: refused (' + e + ')');
     });
   }
-  addEventListener('pagehide', sync);
-  document.addEventListener('visibilitychange', function () { if (document.hidden) sync(); });
+  // No extra sync when the page is hidden or left: every write is already synced as it is made,
+  // and WebKit keeps a page that is left for another address in its back-forward cache frozen
+  // with any storage transaction it had just started, which leaves IndexedDB unanswered for the
+  // next page of the site (its start-up then waited out the storage limit and saved nothing).
 
   // ---- sound: unlocked by the first touchend, click or key; silent while the page is hidden
   function audioContext() {
@@ -121,7 +126,10 @@
     var ctx = audioContext();
     if (!ctx) return;
     unlocked = true;
-    if (ctx.state === 'suspended' && !document.hidden) ctx.resume().catch(function () {});
+    if (ctx.state === 'suspended' && !document.hidden) {
+      Module.grimbeakAudioAsked = (Module.grimbeakAudioAsked || 0) + 1;  // for the tests
+      ctx.resume().catch(function () {});
+    }
   }
   document.addEventListener('visibilitychange', function () {
     var ctx = audioContext();

@@ -135,6 +135,7 @@ void SdlAudio::volumes_changed() { update_duck(); }
 void SdlAudio::set_maker(Maker m, Tasks& tasks) {
     maker_ = std::move(m);
     tasks_ = &tasks;
+    for (const std::string& name : maker_.first) prefetch(name);
     for (const auto& [name, seconds] : maker_.lengths) {
         silent_.set_length(name, seconds);
         if (!maker_.tracks.count(name)) prefetch(name);

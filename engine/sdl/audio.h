@@ -52,6 +52,7 @@ public:
         std::map<std::string, double> lengths;
         std::set<std::string> tracks;
         int keep_tracks = 2;
+        std::vector<std::string> first;  // made before the effects (the first room's track)
     };
     void set_maker(Maker m, Tasks& tasks);
     // Starts making a sound now (e.g. the track the first room will want).

@@ -3,6 +3,7 @@
 
 namespace eng::sdl::device {
 
+bool high_density() { return true; }
 void opened(Engine&, SDL_Window*, SDL_Renderer*) {}
 bool tilt(double&) { return false; }
 bool finger(Uint32, SDL_FingerID, double, double) { return false; }

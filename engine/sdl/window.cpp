@@ -24,6 +24,8 @@ namespace {
 constexpr double kDeadZone = 0.15;
 constexpr double kStickPress = 0.5, kStickRelease = 0.3;  // stick positions that press and let go an arrow
 constexpr double kGravity = 9.81;
+// The finger id the mouse has when the device's own controls see it (touch fingers are never negative).
+constexpr SDL_FingerID kMouseFinger = -1;
 const char* const kOverlayFont = "__overlay";
 
 // Feeds the engine's input from SDL events and works out the tilt.
@@ -50,12 +52,18 @@ public:
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+                // the device's own controls (the browser's on-screen steering) take a mouse
+                // press as they take a finger
+                if (device::finger(ev.type == SDL_MOUSEBUTTONDOWN ? SDL_FINGERDOWN : SDL_FINGERUP, kMouseFinger,
+                                   px(ev.button.x), py(ev.button.y)))
+                    break;
                 flush_motion();
                 if (ev.type == SDL_MOUSEBUTTONDOWN) e_.input().raw_touch_down(px(ev.button.x), py(ev.button.y));
                 else e_.input().raw_touch_up(px(ev.button.x), py(ev.button.y));
                 break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+                if (device::finger(SDL_FINGERMOTION, kMouseFinger, px(ev.motion.x), py(ev.motion.y))) break;
                 motion(px(ev.motion.x), py(ev.motion.y));
                 break;
             case SDL_FINGERDOWN:
@@ -477,6 +485,9 @@ public:
             dw_ = w;
             dh_ = h;
             e_.set_display(w, h);
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(win_, &ww, &wh);
+            e_.set_display_density(ww > 0 ? double(w) / ww : 1);
         }
         if (wants_turn_picture(w, h)) {
             // taller than wide: the game waits, showing the picture that asks to turn the device
@@ -777,7 +788,7 @@ bool open_sdl_window(const WindowOptions& opt, SDL_Window*& win, SDL_Renderer*& 
     }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_InitSubSystem(SDL_INIT_SENSOR);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (device::high_density() ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
     if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const WindowPlace at = window_place(opt);
     win = SDL_CreateWindow(opt.title.c_str(), at.x, at.y, at.w, at.h, flags);

@@ -24,6 +24,17 @@ EM_JS(void, gb_vibrate, (int ms), {
     try { if (navigator.vibrate) navigator.vibrate(ms); } catch (e) {}
 });
 EM_JS(void, gb_set_steering_shown, (int on), { Module.grimbeakTouchSteering = !!on; });
+// WebGL as SDL's renderer asks for it, tried on a canvas of its own
+EM_JS(int, gb_has_webgl, (), {
+    try {
+        var c = document.createElement('canvas');
+        var ok = !!(c.getContext('webgl') || c.getContext('experimental-webgl'));
+        Module.grimbeakWebGL = ok;
+        return ok ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
 
 namespace eng::web {
 
@@ -87,6 +98,8 @@ bool page_hidden() { return gb_page_hidden() != 0; }
 namespace eng::sdl::device {
 
 using eng::web::g_steer;
+
+bool high_density() { return gb_has_webgl() != 0; }
 
 void opened(Engine&, SDL_Window*, SDL_Renderer* r) { g_steer.ren = r; }
 

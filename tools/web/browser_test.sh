@@ -1,6 +1,8 @@
 #!/bin/bash
 # The browser suite against the built site (tools/web.sh builds it): installs the suite's npm
-# dependency from the committed lockfile, then drives headless Chromium.
+# dependency from the committed lockfile, then drives headless Chromium, then runs the same
+# visitor's flows in Firefox ESR and WebKitGTK (tools/web/engines_test.mjs). Every part runs;
+# the suite fails if any did.
 #   tools/web/browser_test.sh [SITE_DIR] [DESKTOP_RUNNER]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -13,4 +15,7 @@ fi
 if [ ! -d tools/web/node_modules/ws ]; then
   (cd tools/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi
-exec node tools/web/browser_test.mjs "$SITE" "$DESKTOP" build-web/test-out
+rc=0
+node tools/web/browser_test.mjs "$SITE" "$DESKTOP" build-web/test-out || rc=1
+node tools/web/engines_test.mjs "$SITE" build-web/test-out firefox webkit || rc=1
+exit $rc
