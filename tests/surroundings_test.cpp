@@ -4,6 +4,7 @@
 // - a pixel of the clear colour (the test paints it a colour no art uses);
 // - a ground line that steps across the room's edge (levels and the tutorial): the rows just
 //   outside the edge must line up with the rows just inside without any vertical shift;
+// - a hairline running down the room's edge (a seam where scene and surroundings meet);
 // - a strip beside the room that is the mirror image of the room's own edge strip: the strip
 //   outside and the flipped strip inside, less their row and column means, correlate above
 //   kMirrorLimit. Mirrored copies score about 1; side scenery drawn for the sides scores low.
@@ -38,6 +39,9 @@ constexpr eng::Color kMarker{255, 0, 254};
 // four); a symmetric pattern that runs on in step across the edge (the Colosseum's arcade) reaches
 // about 0.65 without being a copy.
 constexpr double kMirrorLimit = 0.75;
+// A hairline down the room's edge in more than this share of its rows is a seam (today's mirrored
+// scenery: 0.22 to 0.6 in most rooms; a paving joint that falls on the edge: about 0.15).
+constexpr double kSeamLimit = 0.2;
 
 struct Shape { const char* name; int w, h; };
 const Shape kShapes[] = {{"4:3", 1024, 768},    {"16:10", 1152, 720}, {"16:9", 1280, 720},
@@ -99,6 +103,7 @@ struct Figures {
     long clear = 0;
     double mirror[4] = {0, 0, 0, 0};  // left, right, top, bottom; 0 where the screen shows no strip
     int ground_shift[2] = {0, 0};     // left, right edge: the rows outside best match the inside shifted by this
+    double seam[2] = {0, 0};          // left, right edge: the share of rows where a hairline runs down the edge
 };
 
 const char* const kSide[4] = {"left", "right", "top", "bottom"};
@@ -208,6 +213,33 @@ struct Surroundings : gt::GameTest {
         }
     }
 
+    // A hairline down the room's edge: one or two columns at the edge that differ from the columns on
+    // both sides of them while those two agree (a seam where scene and surroundings meet).
+    void seam_figures(const Picture& p, const eng::ViewFit& f, Figures& out) const {
+        const int T = std::max(0, int(std::ceil(f.off_y))), B = std::min(p.h, int(std::floor(f.off_y + e.view().h * f.scale)));
+        for (int edge = 0; edge < 2; ++edge) {
+            const double ex = f.off_x + (edge == 0 ? 0.0 : e.view().w) * f.scale;
+            int most = 0;
+            for (int x = int(ex) - 2; x <= int(ex) + 2; ++x) {
+                if (x < 1 || x + 2 >= p.w) continue;
+                int n = 0;
+                for (int y = T; y < B; ++y)
+                    for (int wd : {1, 2}) {
+                        const uint8_t *a = p.at(x - 1, y), *b = p.at(x, y), *c = p.at(x + wd, y);
+                        auto d = [](const uint8_t* u, const uint8_t* v) {
+                            return std::abs(u[0] - v[0]) + std::abs(u[1] - v[1]) + std::abs(u[2] - v[2]);
+                        };
+                        if (d(a, b) > 9 && d(b, c) > 9 && d(a, c) < 6) {
+                            ++n;
+                            break;
+                        }
+                    }
+                most = std::max(most, n);
+            }
+            out.seam[edge] = B > T ? double(most) / (B - T) : 0;
+        }
+    }
+
     // The ground line at each room edge: the rows just outside against the rows just inside.
     void ground_figures(const Picture& p, const eng::ViewFit& f, Figures& out) const {
         const auto grounds = e.all<grimbeak::ObjGround>();
@@ -272,12 +304,13 @@ struct Surroundings : gt::GameTest {
             const eng::ViewFit f = fit(s);
             mirror_figures(p, f, fig);
             ground_figures(p, f, fig);
+            seam_figures(p, f, fig);
             if (!listed) EXPECT_EQ(fig.clear, 0) << "pixels of the clear colour";
             else if (fig.clear) std::printf("awaiting: %s at %s: %ld pixels of the clear colour\n", what.c_str(), s.name, fig.clear);
             if (const char* keep = std::getenv("GRIMBEAK_SURROUNDINGS_SHOTS"); keep && *keep)
-                std::printf("figures: %s at %s: clear %ld, mirror %.2f %.2f %.2f %.2f, ground %d %d\n", what.c_str(), s.name,
-                            fig.clear, fig.mirror[0], fig.mirror[1], fig.mirror[2], fig.mirror[3], fig.ground_shift[0],
-                            fig.ground_shift[1]);
+                std::printf("figures: %s at %s: clear %ld, mirror %.2f %.2f %.2f %.2f, ground %d %d, seam %.3f %.3f\n",
+                            what.c_str(), s.name, fig.clear, fig.mirror[0], fig.mirror[1], fig.mirror[2], fig.mirror[3],
+                            fig.ground_shift[0], fig.ground_shift[1], fig.seam[0], fig.seam[1]);
             for (int side = 0; side < 4; ++side) {
                 if (listed) {
                     if (fig.mirror[side] > kMirrorLimit)
@@ -286,6 +319,9 @@ struct Surroundings : gt::GameTest {
                     continue;
                 }
                 EXPECT_LE(fig.mirror[side], kMirrorLimit) << "the " << kSide[side] << " strip mirrors the room's edge strip";
+            }
+            for (int edge = 0; edge < 2 && !listed; ++edge) {
+                EXPECT_LE(fig.seam[edge], kSeamLimit) << "a hairline runs down the " << kSide[edge] << " edge";
             }
             for (int edge = 0; edge < 2; ++edge) {
                 if (listed) {

@@ -431,10 +431,10 @@ await test('a storage read that fails without an error ends its sync cleanly, an
       window.grimbeakMostInFlight = Math.max(window.grimbeakMostInFlight, window.grimbeakInFlight);
       return s.call(FS, populate, function (e) { window.grimbeakInFlight--; cb(e); }); }; return 1; })()`);
   await p.eval('(window.grimbeakFailReads = 1, Module.grimbeakSync(), Module.grimbeakSync(), Module.grimbeakSync(), 1)');
-  await p.waitFor('Module.grimbeakSaved() && window.grimbeakFailReads === 0', 10000, 'the failed sync to end');
+  await p.waitFor('Module.grimbeakSaved() && window.grimbeakFailReads === 0', SAVE_MS, 'the failed sync to end');
   // the next sync works: a change reaches the storage and is there after a reload
   await p.eval(`(FS.writeFile('${SAVE}', '[scores]\\nmusic=0\\n'), Module.grimbeakSync(), Module.grimbeakSync(), 1)`);
-  await p.waitFor('Module.grimbeakSaved()', 10000, 'the save in storage');
+  await p.waitFor('Module.grimbeakSaved()', SAVE_MS, 'the save in storage');
   check(await p.eval('window.grimbeakMostInFlight') === 1, `${await p.eval('window.grimbeakMostInFlight')} syncs at once`);
   await go(p, '?seed=1');
   check(saveValue(await saveFile(p), 'music') === '0', 'the change after the failed sync was not kept');
