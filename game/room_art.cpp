@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/levels.h"
 #include "menus/level_select.h"
+#include "story/opening.h"
 
 namespace grimbeak {
 
@@ -88,6 +89,14 @@ std::vector<const eng::Sprite*> room_art(const eng::Engine& e, const std::string
     }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+std::vector<eng::BackdropLayer> room_pictures(const std::string& room) {
+    std::vector<eng::BackdropLayer> out;
+    if (room != "rmStory") return out;
+    for (const StoryPanel& p : story_panels())
+        if (p.look == PanelLook::Picture && p.picture) out.push_back({.sprite = p.picture->name, .x = p.at_x, .y = p.at_y});
     return out;
 }
 

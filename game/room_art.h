@@ -18,4 +18,8 @@ std::vector<const eng::Sprite*> room_art(const eng::Engine& e, const std::string
 // and the orb award, the main menu after the story. Empty where the way on is not known yet.
 std::vector<std::string> next_rooms(const eng::Engine& e);
 
+// Pictures a room draws as backdrops of its own objects (the story's panels), where they stand, so
+// that their surroundings are made ready with the room's backdrops.
+std::vector<eng::BackdropLayer> room_pictures(const std::string& room);
+
 }  // namespace grimbeak

@@ -56,3 +56,16 @@ TEST_F(RoomArt, TheLevelSelectMakesTheMiddleEntrysRoomReadyOnceAtRest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The story's panel pictures are made ready with the room (their surroundings included); other
+// rooms have no such pictures.
+TEST_F(RoomArt, TheStorysPanelPicturesStandWithItsBackdrops) {
+    const auto pics = grimbeak::room_pictures("rmStory");
+    EXPECT_GE(pics.size(), 3u);
+    for (const auto& b : pics) EXPECT_NE(eng::SpriteStore::get().find(b.sprite), nullptr) << b.sprite;
+    EXPECT_TRUE(grimbeak::room_pictures("rmEagle").empty());
+}
+
+}  // namespace

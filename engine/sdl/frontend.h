@@ -95,6 +95,8 @@ struct WindowOptions {
     // The rooms the current one is known to lead to next (may be empty): their art is made ready
     // in the background before the change.
     std::function<std::vector<std::string>(const Engine&)> next_rooms;
+    // Pictures a room draws as backdrops of its objects, made ready with its own backdrops.
+    std::function<std::vector<BackdropLayer>(const std::string& room)> room_pictures;
     uint64_t launched = 0;                // SDL_GetPerformanceCounter() at launch (0: at the call)
     // The drawing-size cap: frames on a larger window are drawn at about this many pixels (the
     // window's shape) and scaled up once; the clock and the controls stay at the window's size.

@@ -311,7 +311,14 @@ bool save_window_png(SDL_Renderer* r, const std::string& path, std::string& erro
 // `room` is the current room or one that comes next (its art made ready before the change).
 void prepare_room(Engine& e, SdlCanvas& canvas, Tasks& tasks,
                   const std::function<std::vector<const Sprite*>(const std::string&)>& room_art,
+                  const std::function<std::vector<BackdropLayer>(const std::string&)>& pictures,
                   const std::string& room) {
+    auto layers = [&](const RoomDef& r) {
+        std::vector<BackdropLayer> all = r.backdrops;
+        if (pictures)
+            for (BackdropLayer& b : pictures(room)) all.push_back(std::move(b));
+        return all;
+    };
     std::vector<const Sprite*> art = room_art ? room_art(room) : std::vector<const Sprite*>{};
     for (const Sprite* s : canvas.seen_in(room)) art.push_back(s);
     std::sort(art.begin(), art.end());
@@ -322,12 +329,12 @@ void prepare_room(Engine& e, SdlCanvas& canvas, Tasks& tasks,
         vw = v.w > 0 ? v.w : e.room_width();
         vh = v.h > 0 ? v.h : e.room_height();
         if (const RoomDef* r = e.find_room(room))
-            canvas.prepare_backdrops_async(r->backdrops, vw, vh, r->width, r->height, tasks);
+            canvas.prepare_backdrops_async(layers(*r), vw, vh, r->width, r->height, tasks);
     } else if (const RoomDef* r = e.find_room(room)) {
         vw = r->view_w > 0 ? r->view_w : r->width;
         vh = r->view_h > 0 ? r->view_h : r->height;
         // its backdrops as its frames will draw them, surroundings and all
-        canvas.prepare_backdrops_async(r->backdrops, vw, vh, r->width, r->height, tasks);
+        canvas.prepare_backdrops_async(layers(*r), vw, vh, r->width, r->height, tasks);
     }
     const double scale = canvas.scale_for_view(vw > 0 ? vw : 640, vh > 0 ? vh : 480);
     for (const Sprite* s : art) {
@@ -527,7 +534,7 @@ public:
                 // the room changed at the end of this step: its art gets the time until the next
                 room_ = e_.room_name();
                 canvas_.set_room(room_);
-                prepare_room(e_, canvas_, *tasks_, opt_.room_art, room_);
+                prepare_room(e_, canvas_, *tasks_, opt_.room_art, opt_.room_pictures, room_);
                 first_of_room_ = true;
                 next_.clear();
                 made_ready_.clear();
@@ -588,7 +595,7 @@ public:
             // the rest of the first room's art, now that its first frame is up
             room_ = e_.room_name();
             canvas_.set_room(room_);
-            prepare_room(e_, canvas_, *tasks_, opt_.room_art, room_);
+            prepare_room(e_, canvas_, *tasks_, opt_.room_art, opt_.room_pictures, room_);
         }
         make_next_rooms_ready();
         if (steps_ > 1) {  // the first step rasterizes the room's art
@@ -619,7 +626,7 @@ private:
             if (r == room_ || std::find(made_ready_.begin(), made_ready_.end(), r) != made_ready_.end()) continue;
             made_ready_.push_back(r);
             debug_log("window: making " + r + "'s art ready in " + room_);
-            prepare_room(e_, canvas_, *tasks_, opt_.room_art, r);
+            prepare_room(e_, canvas_, *tasks_, opt_.room_art, opt_.room_pictures, r);
         }
     }
 
@@ -682,13 +689,14 @@ private:
     struct Kept {  // what the window needs of its options after opening
         Kept(const WindowOptions& o)
             : audio(o.audio), max_steps(o.max_steps), screenshot_path(o.screenshot_path), before_step(o.before_step),
-              room_art(o.room_art), next_rooms(o.next_rooms), on_close(o.on_close) {}
+              room_art(o.room_art), next_rooms(o.next_rooms), room_pictures(o.room_pictures), on_close(o.on_close) {}
         Audio* audio;
         long max_steps;
         std::string screenshot_path;
         std::function<void(Engine&)> before_step;
         std::function<std::vector<const Sprite*>(const std::string&)> room_art;
         std::function<std::vector<std::string>(const Engine&)> next_rooms;
+        std::function<std::vector<BackdropLayer>(const std::string&)> room_pictures;
         std::function<void(int, int, int, int, bool)> on_close;
     } opt_;
     std::vector<std::string> next_, made_ready_;  // what the game says comes next; rooms made ready
