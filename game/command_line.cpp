@@ -39,6 +39,8 @@ const char* kHelp =
     "                         render every sprite and frame, labelled, and exit\n"
     "  --display WxH          the window size in pixels, each 64 to 8192, exactly (without it the\n"
     "                         window reopens as it was closed, or at 1200x640 fitted to the screen)\n"
+    "  --draw-size WxH        draw frames at most that many pixels (W times H, each 64 to 8192) and\n"
+    "                         scale them up to a larger window; 1920x1080 by default\n"
     "  --fullscreen           start fullscreen\n"
     "  --log                  write the debug log to standard error\n"
     "  --assets DIR           read the art from DIR\n"
@@ -107,7 +109,7 @@ constexpr long long kMaxSteps = kMaxScriptStep;
 
 enum Opt {
     kHeadless = 256, kAutoplay, kLog, kFullscreen, kSeed, kRoom, kSteps, kUntilRoom, kSaveDir, kInput,
-    kTrace, kTraceEvery, kSpriteSheet, kAssets, kDisplay, kScreenshot
+    kTrace, kTraceEvery, kSpriteSheet, kAssets, kDisplay, kScreenshot, kDrawSize
 };
 
 const option kLong[] = {
@@ -119,6 +121,7 @@ const option kLong[] = {
     {"trace", required_argument, nullptr, kTrace},       {"trace-every", required_argument, nullptr, kTraceEvery},
     {"sprite-sheet", required_argument, nullptr, kSpriteSheet}, {"assets", required_argument, nullptr, kAssets},
     {"display", required_argument, nullptr, kDisplay},   {"screenshot", required_argument, nullptr, kScreenshot},
+    {"draw-size", required_argument, nullptr, kDrawSize},
     {"help", no_argument, nullptr, 'h'},                 {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0}};
 
@@ -149,6 +152,12 @@ void apply(Options& o, int c, const std::string& v) {
             if (!parse_display(v, o.display_w, o.display_h)) refuse("--display needs WxH, each from 64 to 8192, not '" + v + "'");
             o.display_given = true;
             break;
+        case kDrawSize: {
+            int w = 0, h = 0;
+            if (!parse_display(v, w, h)) refuse("--draw-size needs WxH, each from 64 to 8192, not '" + v + "'");
+            o.draw_pixels = long(w) * long(h);
+            break;
+        }
         case kScreenshot: {
             size_t colon = v.find(':');
             if (colon == std::string::npos || colon + 1 >= v.size()) refuse("--screenshot needs STEP:FILE.png, not '" + v + "'");

@@ -18,6 +18,7 @@ struct Options {
     int trace_every = 1;
     int display_w = 1200, display_h = 640;
     bool display_given = false;  // --display: the window opens at exactly that size
+    long draw_pixels = 1920L * 1080L;  // --draw-size: the most pixels a frame is drawn at before it is scaled up
     std::vector<std::pair<long, std::string>> screenshots;
     std::vector<ScriptEvent> script;  // read while parsing, so a bad one is refused at once
 };

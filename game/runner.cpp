@@ -191,6 +191,7 @@ int run_main(int argc, char** argv) {
         write_settings(settings_file, s);
     };
     w.fonts = game_fonts();
+    w.max_draw_pixels = o.draw_pixels;
     w.icon_svg = assets + "/icon/grimbeak.svg";
     if (o.steps >= 0) w.max_steps = o.steps;
     for (const auto& [st, file] : o.screenshots) {

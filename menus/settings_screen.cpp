@@ -18,7 +18,7 @@ constexpr double kRowHalf = kRowSep / 2;
 constexpr double kArrowScale = 1.4;
 constexpr double kArrowReach = 40;                    // a tap this near an arrow's centre takes it
 constexpr double kBandLeft = 90, kBandRight = 510;    // the chosen row's band
-constexpr double kGearGap = 24;  // between the gear and the music switch, clear of the menu row's neighbours
+constexpr double kGearGap = 12;  // between the gear and the music switch below it
 constexpr double kButtonInset = 10, kSwitchAboveBottom = 60, kButtonSize = 48;
 const eng::Color kBand{255, 210, 63};  // the chosen row's band, in the badge yellow
 const eng::Color kOutline{43, 29, 22};
@@ -213,9 +213,10 @@ void ObjSettings::describe(eng::Fields& f) const {
 // ---------------------------------------------------------------- objSettingsButton
 
 void ObjSettingsButton::create() {
-    // to the left of the music switch, on its line
-    x = room_width() - kButtonInset - kButtonSize - kGearGap;
-    y = room_height() - kSwitchAboveBottom;
+    // above the music switch, in its column: clear of the parade's chicken, who runs about 5/6 of the
+    // way across just left of the switch, and still below the menu's row
+    x = room_width() - kButtonInset;
+    y = room_height() - kSwitchAboveBottom - kButtonSize - kGearGap;
 }
 
 void ObjSettingsButton::open() {

@@ -23,9 +23,9 @@ TEST(CommandLine, BothSpellingsOfAValueReadTheSame) {
     Options a, b;
     std::string t;
     ASSERT_EQ(run({"--seed", "7", "--room", "rmEagle", "--steps", "30", "--display", "800x600", "--screenshot", "5:x.png",
-                   "--headless", "--autoplay"}, a, t), Parsed::Run) << t;
+                   "--headless", "--autoplay", "--draw-size", "1280x720"}, a, t), Parsed::Run) << t;
     ASSERT_EQ(run({"--seed=7", "--room=rmEagle", "--steps=30", "--display=800x600", "--screenshot=5:x.png",
-                   "--headless", "--autoplay"}, b, t), Parsed::Run) << t;
+                   "--headless", "--autoplay", "--draw-size=1280x720"}, b, t), Parsed::Run) << t;
     for (const Options* o : {&a, &b}) {
         EXPECT_TRUE(o->seeded);
         EXPECT_EQ(o->seed, 7u);
@@ -34,6 +34,7 @@ TEST(CommandLine, BothSpellingsOfAValueReadTheSame) {
         EXPECT_EQ(o->display_w, 800);
         EXPECT_EQ(o->display_h, 600);
         EXPECT_TRUE(o->display_given);
+        EXPECT_EQ(o->draw_pixels, 1280L * 720L);
         ASSERT_EQ(o->screenshots.size(), 1u);
         EXPECT_EQ(o->screenshots[0].first, 5);
         EXPECT_TRUE(o->headless && o->autoplay);
@@ -48,6 +49,7 @@ TEST(CommandLine, NoOptionsOpenTheWindowAtTheDefaults) {
     EXPECT_FALSE(o.display_given);
     EXPECT_EQ(o.display_w, 1200);
     EXPECT_EQ(o.display_h, 640);
+    EXPECT_EQ(o.draw_pixels, 1920L * 1080L);  // the drawing-size cap
 }
 
 TEST(CommandLine, HelpDescribesEveryOptionAndVersionNamesTheGame) {
@@ -55,7 +57,7 @@ TEST(CommandLine, HelpDescribesEveryOptionAndVersionNamesTheGame) {
     std::string help, version;
     ASSERT_EQ(run({"--help"}, o, help), Parsed::Exit0);
     for (const char* opt : {"--headless", "--seed", "--room", "--steps", "--until-room", "--save-dir", "--input",
-                            "--autoplay", "--trace", "--trace-every", "--screenshot", "--sprite-sheet", "--display",
+                            "--autoplay", "--trace", "--trace-every", "--screenshot", "--sprite-sheet", "--display", "--draw-size",
                             "--fullscreen", "--log", "--assets", "--help", "--version", "Exit status"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
     Options o2;
@@ -83,6 +85,8 @@ TEST(CommandLine, RefusalsGiveOneLineEach) {
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--room="}, "--room needs a non-empty value"},
         {{"--display=10x10"}, "--display needs WxH"},
+        {{"--draw-size=1920"}, "--draw-size needs WxH"},
+        {{"--draw-size", "9000x10"}, "--draw-size needs WxH"},
         {{"--screenshot=5"}, "--screenshot needs STEP:FILE.png"},
         {{"stray"}, "unexpected argument 'stray'"},
         {{"--headless", "stray", "--log"}, "unexpected argument 'stray'"},

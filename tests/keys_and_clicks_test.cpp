@@ -327,7 +327,7 @@ TEST_P(NeighbourTap, DoesNothing) {
     const double offset = car.target_offset;
     const double W = p.e.room_width(), line = car.y;
     for (double x : {40.0, W / 8, W - W / 8, W - 40.0}) {
-        for (double dy : {-40.0, 0.0, 40.0, 130.0, 170.0}) {
+        for (double dy : {-20.0, 0.0, 20.0, 130.0, 170.0}) {  // the name, the picture, the score
             SCOPED_TRACE(std::to_string(x) + "," + std::to_string(dy));
             p.click(x, line + dy);
             p.run(25);

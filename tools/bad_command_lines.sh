@@ -30,7 +30,7 @@ BAD=(
   "--steps -1" "--steps 1e3" "--steps 99999999999999999999" "--steps +5" "--steps ''"
   "--trace-every 0" "--trace-every 2147483648" "--trace-every 4294967296" "--trace-every -1"
   "--display 1200x640junk" "--display 1200x" "--display x640" "--display 10x10" "--display 9000x640"
-  "--display 1200X640" "--display ' 1200x640'" "--display 99999999999x640"
+  "--display 1200X640" "--display ' 1200x640'" "--display 99999999999x640" "--draw-size 10x10" "--draw-size 1920"
   "--room ''" "--until-room ''" "--save-dir ''" "--assets ''" "--input ''"
   "--room rmNowhere" "--until-room rmNowhere"
   "--screenshot 5" "--screenshot 5:" "--screenshot x:a.png" "--screenshot -1:a.png"

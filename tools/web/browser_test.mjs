@@ -471,6 +471,9 @@ await test('a start from the address reads the saves, and the first won match as
   check(await p.eval('window.grimbeakAsked') === 1, `asked ${await p.eval('window.grimbeakAsked')} times`);
   check(p.console.some((l) => /storage kept for the saves: granted/.test(l)), 'the answer was not logged');
   figures.push(`storage question after a won match: asked once, answer logged (${p.console.filter((l) => /storage kept/.test(l)).join('; ')})`);
+  // what this browser itself answers, unstubbed
+  const real = await p.eval('StorageManager.prototype.persist.call(navigator.storage).then((a) => String(a), (e) => "error: " + e)');
+  figures.push(`${await p.eval('navigator.userAgent.match(/(Headless)?Chrom\\w+\\/[\\d.]+|Firefox\\/[\\d.]+|Version\\/[\\d.]+ Safari/)?.[0] ?? navigator.userAgent')} answers navigator.storage.persist(): ${real}`);
 });
 
 // the last with the CPU slowed 4x, as on a mid-range phone
