@@ -522,7 +522,7 @@ public:
         feed_.before_step();
         if (opt_.before_step) opt_.before_step(e_);
         if (room_.empty()) canvas_.set_room(e_.room_name());  // the first frame draws what it needs itself
-        const long rasters_before = canvas_.stats().rasterized;
+        const long rasters_before = canvas_.stats().rasterized, stand_ins_before = canvas_.stats().stand_ins;
         Uint64 t0 = SDL_GetPerformanceCounter();
         e_.step();
         if (overlay_) draw_overlay(e_, canvas_);
@@ -572,7 +572,10 @@ public:
             SDL_RenderPresent(ren_);
             held_frames_ = 0;
         }
-        canvas_.allow_incomplete(held_frames_ < 10);
+        // stand-ins too are shown for at most a third of a second in a row; then a frame waits for
+        // (or, without threads, makes) the art it lacks
+        stand_in_frames_ = canvas_.stats().stand_ins > stand_ins_before ? stand_in_frames_ + 1 : 0;
+        canvas_.allow_incomplete(held_frames_ < 10 && stand_in_frames_ < 10);
         Uint64 t2 = SDL_GetPerformanceCounter();
         if (steps_ > 1) {
             // the whole frame: the step, its drawing and the present (the software renderer
@@ -700,7 +703,7 @@ private:
         std::function<void(int, int, int, int, bool)> on_close;
     } opt_;
     std::vector<std::string> next_, made_ready_;  // what the game says comes next; rooms made ready
-    long next_since_ = 0, release_at_ = -1;
+    long next_since_ = 0, release_at_ = -1, stand_in_frames_ = 0;
     SDL_Window* win_;
     SDL_Renderer* ren_;
     SdlCanvas canvas_;
