@@ -129,6 +129,14 @@ async function flows(name, launch) {
       writeFileSync(join(outDir, `${name}_story.png`), await p.screenshot());
       const webgl = await p.eval('Module.grimbeakWebGL');
       figures.push(`${name}: first frame ${first.toFixed(0)} ms after navigation; WebGL ${webgl ? 'yes' : 'no (software renderer)'}; storage ${await p.eval('Module.grimbeakStorage')}`);
+      // what this engine answers when asked to keep the site's storage (a figure, never a failure)
+      let kept;
+      try {
+        kept = await p.eval('(navigator.storage && navigator.storage.persist) ? Promise.race([' +
+          'navigator.storage.persist().then((a) => String(a), (e) => "error: " + e), ' +
+          'new Promise((r) => setTimeout(() => r("no answer within 5 s"), 5000))]) : Promise.resolve("not offered")');
+      } catch (e) { kept = 'could not ask: ' + e.message; }
+      figures.push(`${name} answers navigator.storage.persist(): ${kept}`);
     });
     await flow('a gesture unlocks the sound', async () => {
       // (Firefox on a machine without a sound device never finishes resuming the context; there
