@@ -322,10 +322,15 @@ struct Placed {
     long col_shift = 0;  // packed column (mirrored or not) of world column px: px + col_shift
     long row_at = 0;     // mask row of world row py: row_at + row_dir * py
     int row_dir = 1;
+    // Whether `a` at (ax, ay) stands at scale 1 or -1 on whole pixels.
+    static bool unit(const Instance& a, double ax, double ay) {
+        return (a.image_xscale == 1 || a.image_xscale == -1) && (a.image_yscale == 1 || a.image_yscale == -1) &&
+               whole(ax) && whole(ay);
+    }
+    // `a` must be unit() at (ax, ay); false when its origin or its mask does not allow the shift.
     static bool make(const Instance& a, const Sprite& s, const Mask& m, double ax, double ay, Placed& p) {
         const double xs = a.image_xscale, ys = a.image_yscale;
-        if ((xs != 1 && xs != -1) || (ys != 1 && ys != -1)) return false;
-        if (!whole(ax) || !whole(ay) || !whole(s.origin_x) || !whole(s.origin_y)) return false;
+        if (!whole(s.origin_x) || !whole(s.origin_y)) return false;
         if (m.words == 0 || m.packed.size() != size_t(m.words) * size_t(m.h) || m.row_l.size() != size_t(m.h)) return false;
         const long ox = long(s.origin_x), oy = long(s.origin_y), x0 = long(ax), y0 = long(ay);
         p.m = &m;
@@ -337,15 +342,14 @@ struct Placed {
         p.row_at = ys > 0 ? oy - y0 : y0 + oy - 1;
         return true;
     }
+    // The world columns [x0, x1] of the mask's columns [l, r].
+    void columns(long l, long r, long& x0, long& x1) const {
+        x0 = (mirror ? long(m->w) - 1 - r : l) - col_shift;
+        x1 = (mirror ? long(m->w) - 1 - l : r) - col_shift;
+    }
     // The world pixels of the shape's solid box: columns [x0, x1], rows [y0, y1].
     void box(long& x0, long& x1, long& y0, long& y1) const {
-        if (mirror) {
-            x0 = long(m->w) - 1 - m->right - col_shift;
-            x1 = long(m->w) - 1 - m->left - col_shift;
-        } else {
-            x0 = m->left - col_shift;
-            x1 = m->right - col_shift;
-        }
+        columns(m->left, m->right, x0, x1);
         if (row_dir > 0) {
             y0 = m->top - row_at;
             y1 = m->bottom - row_at;
@@ -360,13 +364,7 @@ struct Placed {
         if (row < m->top || row > m->bottom) return false;
         const long l = m->row_l[size_t(row)], r = m->row_r[size_t(row)];
         if (l > r) return false;
-        if (mirror) {
-            x0 = long(m->w) - 1 - r - col_shift;
-            x1 = long(m->w) - 1 - l - col_shift;
-        } else {
-            x0 = l - col_shift;
-            x1 = r - col_shift;
-        }
+        columns(l, r, x0, x1);
         return true;
     }
     uint64_t bits(long px, long py) const {
@@ -380,12 +378,8 @@ struct Placed {
 bool Engine::overlaps(const Instance& a, double ax, double ay, const Instance& b) const {
     // whole-pixel places at scale 1 or -1 (nearly every probe of the movement step): the shapes'
     // pixel boxes and rows by plain shifts, then whole words ANDed where both boxes meet
-    auto unit = [](const Instance& i, double x, double y) {
-        return (i.image_xscale == 1 || i.image_xscale == -1) && (i.image_yscale == 1 || i.image_yscale == -1) &&
-               whole(x) && whole(y);
-    };
     const Sprite *fa = a.collision_sprite(), *fb = b.collision_sprite();
-    if (fa && fb && unit(a, ax, ay) && unit(b, b.x, b.y)) {
+    if (fa && fb && Placed::unit(a, ax, ay) && Placed::unit(b, b.x, b.y)) {
         const Mask& ma = fa->mask(a.mask_index ? 0 : a.frame());
         const Mask& mb = fb->mask(b.mask_index ? 0 : b.frame());
         Placed pa, pb;

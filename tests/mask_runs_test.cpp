@@ -62,6 +62,15 @@ bool solid(const Instance& a, double ax, double ay, int px, int py) {
     return s.mask(0).at(int(std::floor(u)), int(std::floor(v)));
 }
 
+// Do a's shape at its place and b's meet anywhere within `reach` pixels of a's origin? The
+// definition, pixel centre by pixel centre.
+bool meet(const Instance& a, const Instance& b, int reach_x, int reach_y) {
+    for (int py = int(a.y) - reach_y; py < int(a.y) + reach_y; ++py)
+        for (int px = int(a.x) - reach_x; px < int(a.x) + reach_x; ++px)
+            if (solid(a, a.x, a.y, px, py) && solid(b, b.x, b.y, px, py)) return true;
+    return false;
+}
+
 TEST_F(RunsOverlapTest, TwoDunesAndAShapeBetweenThemAnswerExactlyAsEveryPixel) {
     // a ground of two dunes with open sky between them, the kind of row that used to be scanned
     // pixel by pixel; and a ragged shape with holes and several runs per row
@@ -90,10 +99,7 @@ TEST_F(RunsOverlapTest, TwoDunesAndAShapeBetweenThemAnswerExactlyAsEveryPixel) {
         c->image_yscale = scales[pick(rng)];
         c->x = 300 + pos_x(rng) / 4.0 + 1.0 / 64;
         c->y = 200 + pos_y(rng) / 4.0 + 1.0 / 64;
-        bool want = false;  // the shape reaches at most 4 x 13 pixels from its origin
-        for (int py = int(c->y) - 60; py < int(c->y) + 60 && !want; ++py)
-            for (int px = int(c->x) - 60; px < int(c->x) + 60 && !want; ++px)
-                want = solid(*c, c->x, c->y, px, py) && solid(*g, g->x, g->y, px, py);
+        const bool want = meet(*c, *g, 60, 60);  // the shape reaches at most 4 x 13 pixels from its origin
         ASSERT_EQ(e.overlaps(*c, c->x, c->y, *g), want)
             << "at " << c->x << "," << c->y << " scales " << c->image_xscale << "," << c->image_yscale << " against "
             << g->image_xscale << "," << g->image_yscale;
@@ -130,10 +136,7 @@ TEST_F(RunsOverlapTest, WholePixelPlacesAnswerExactlyAsEveryPixelAcrossWordEdges
         c->image_yscale = flip(rng) ? 1 : -1;
         c->x = pos_x(rng);
         c->y = pos_y(rng);
-        bool want = false;
-        for (int py = int(c->y) - 30; py < int(c->y) + 30 && !want; ++py)
-            for (int px = int(c->x) - 80; px < int(c->x) + 80 && !want; ++px)
-                want = solid(*c, c->x, c->y, px, py) && solid(*g, g->x, g->y, px, py);
+        const bool want = meet(*c, *g, 80, 30);
         ASSERT_EQ(e.overlaps(*c, c->x, c->y, *g), want)
             << "at " << c->x << "," << c->y << " scales " << c->image_xscale << "," << c->image_yscale << " against "
             << g->image_xscale << "," << g->image_yscale;
@@ -150,10 +153,7 @@ TEST_F(RunsOverlapTest, WholePixelPlacesAnswerExactlyAsEveryPixelAcrossWordEdges
         c->image_xscale = flip(rng) ? 1 : -1;
         c->x = pos_x(rng);
         c->y = pos_y(rng);
-        bool want = false;
-        for (int py = int(c->y) - 30; py < int(c->y) + 30 && !want; ++py)
-            for (int px = int(c->x) - 80; px < int(c->x) + 80 && !want; ++px)
-                want = solid(*c, c->x, c->y, px, py) && solid(*g, g->x, g->y, px, py);
+        const bool want = meet(*c, *g, 80, 30);
         ASSERT_EQ(e.overlaps(*c, c->x, c->y, *g), want) << "box at " << c->x << "," << c->y;
     }
 }
