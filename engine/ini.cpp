@@ -454,14 +454,14 @@ void IniFile::apply(const Op& op) {
     data().section(op.section).entry(op.key).value = op.value;
 }
 
-void IniFile::write_string(const std::string& section, const std::string& key, const std::string& value) {
+void IniFile::record(Op op) {
     dirty_ = true;
-    Op op;
-    op.section = section;
-    op.key = key;
-    op.value = value;
     apply(op);
     ops_.push_back(std::move(op));
+}
+
+void IniFile::write_string(const std::string& section, const std::string& key, const std::string& value) {
+    record({.section = section, .key = key, .value = value});
 }
 
 void IniFile::write_real(const std::string& section, const std::string& key, double value) {
@@ -470,29 +470,13 @@ void IniFile::write_real(const std::string& section, const std::string& key, dou
 
 bool IniFile::raise_real(const std::string& section, const std::string& key, double value, double def) {
     if (!(value > read_real(section, key, def))) return false;
-    dirty_ = true;
-    Op op;
-    op.section = section;
-    op.key = key;
-    op.value = format_real(value);
-    op.raise = true;
-    op.number = value;
-    op.def = def;
-    apply(op);
-    ops_.push_back(std::move(op));
+    record({.section = section, .key = key, .value = format_real(value), .raise = true, .number = value, .def = def});
     return true;
 }
 
 void IniFile::create_real(const std::string& section, const std::string& key, double value) {
     if (!first_) return;
-    dirty_ = true;
-    Op op;
-    op.section = section;
-    op.key = key;
-    op.value = format_real(value);
-    op.only_new = true;
-    apply(op);
-    ops_.push_back(std::move(op));
+    record({.section = section, .key = key, .value = format_real(value), .only_new = true});
 }
 
 bool IniFile::close() {

@@ -122,6 +122,7 @@ private:
     const Entry* find(const std::string& section, const std::string& key) const;
     Data& data();  // this transaction's own copy, made on its first change
     void apply(const Op& op);
+    void record(Op op);  // applies a change here and keeps it for the write under the lock
     void read_file(struct stat& st);
 
     std::shared_ptr<const Data> data_ = std::make_shared<Data>();

@@ -561,6 +561,21 @@ int play(const std::string& dir, uint64_t seed) {
     return 0;
 }
 
+// What the last check saw (key and value, a line each), for the next one to compare with.
+std::map<std::string, double> read_state(const std::string& file) {
+    std::map<std::string, double> last;
+    std::ifstream st(file);
+    std::string k;
+    double v;
+    while (st >> k >> v) last[k] = v;
+    return last;
+}
+
+void write_state(const std::string& file, const std::map<std::string, double>& now) {
+    std::ofstream st(file);
+    for (const auto& [k, v] : now) st << k << " " << eng::format_real(v) << "\n";
+}
+
 // After two copies: the file is whole; the eagle, the music switch and the story flag are what
 // the playing copy saved (the other copy never writes them), and no level the other copy wrote
 // went back from the last value it read or wrote (held in STATEFILE by the previous round).
@@ -575,19 +590,12 @@ int check_copies(const std::string& dir, double eagle, const std::string& state_
     if (now["eagle"] < eagle) fail("copies: the eagle's " + eng::format_real(eagle) + " was lost (" + eng::format_real(now["eagle"]) + " in the file)");
     if (now["music"] != 0) fail("copies: the music switch pressed off was lost");
     if (now["cutscene"] != 1) fail("copies: the story flag was lost");
-    std::map<std::string, double> last;
-    {
-        std::ifstream st(state_file);
-        std::string k;
-        double v;
-        while (st >> k >> v) last[k] = v;
-    }
+    std::map<std::string, double> last = read_state(state_file);
     for (const Level& l : levels())
         if (now[l.save_key] < last[l.save_key])
             fail(std::string("copies: ") + l.save_key + " went from " + eng::format_real(last[l.save_key]) + " to " +
                  eng::format_real(now[l.save_key]));
-    std::ofstream st(state_file);
-    for (const auto& [k, v] : now) st << k << " " << eng::format_real(v) << "\n";
+    write_state(state_file, now);
     return failures ? 1 : 0;
 }
 
@@ -603,21 +611,12 @@ int check(const std::string& dir, const std::string& state_file) {
         return 1;
     }
     if ((now["music"] != 0 && now["music"] != 1) || now["cutscene"] != 0 || now["tutorial"] != 0) fail("kill: a key the writer never wrote changed");
-    std::map<std::string, double> last;
-    {
-        std::ifstream st(state_file);
-        std::string k;
-        double v;
-        while (st >> k >> v) last[k] = v;
-    }
+    std::map<std::string, double> last = read_state(state_file);
     for (const Level& l : levels())
         if (now[l.save_key] < last[l.save_key] || now[l.save_key] != std::floor(now[l.save_key]))
             fail(std::string("kill: ") + l.save_key + " went from " + eng::format_real(last[l.save_key]) + " to " +
                  eng::format_real(now[l.save_key]));
-    {
-        std::ofstream st(state_file);
-        for (const auto& [k, v] : now) st << k << " " << eng::format_real(v) << "\n";
-    }
+    write_state(state_file, now);
     int temps = 0;
     for (const auto& ent : fs::directory_iterator(dir))
         if (eng::is_temporary_name(path, ent.path().filename().string())) ++temps;

@@ -218,8 +218,10 @@ SDL_Surface* rasterize_text(const std::string& path, const std::string& text, ui
 
 }  // namespace
 
-SDL_Surface* rasterize_svg(const std::string& path, int w, int h, std::string& error) {
-    if (w <= 0 || h <= 0) {
+namespace {
+// The file to rasterize at a size that makes sense, or null with the reason.
+const SvgFile* file_to_raster(const std::string& path, bool size_ok, std::string& error) {
+    if (!size_ok) {
         error = path + ": bad raster size";
         return nullptr;
     }
@@ -228,21 +230,20 @@ SDL_Surface* rasterize_svg(const std::string& path, int w, int h, std::string& e
         error = "cannot read " + path;
         return nullptr;
     }
-    return rasterize_text(path, f.text, f.hash, w, h, error);
+    return &f;
+}
+}  // namespace
+
+SDL_Surface* rasterize_svg(const std::string& path, int w, int h, std::string& error) {
+    const SvgFile* f = file_to_raster(path, w > 0 && h > 0, error);
+    return f ? rasterize_text(path, f->text, f->hash, w, h, error) : nullptr;
 }
 
 SDL_Surface* rasterize_svg_region(const std::string& path, double x, double y, double vw, double vh, int w, int h,
                                   std::string& error) {
-    if (w <= 0 || h <= 0 || !(vw > 0) || !(vh > 0)) {
-        error = path + ": bad raster size";
-        return nullptr;
-    }
-    const SvgFile& f = load_file(path);
-    if (!f.ok) {
-        error = "cannot read " + path;
-        return nullptr;
-    }
-    const std::string text = text_for_region(f.text, x, y, vw, vh, w, h);
+    const SvgFile* f = file_to_raster(path, w > 0 && h > 0 && vw > 0 && vh > 0, error);
+    if (!f) return nullptr;
+    const std::string text = text_for_region(f->text, x, y, vw, vh, w, h);
     return rasterize_text(path, text, fnv1a(text), w, h, error);
 }
 
