@@ -46,6 +46,19 @@ export async function launch() {
   };
 }
 
+// Evaluates `expr` in the page every `stepMs` until it gives a true value, which it returns; an
+// evaluation that throws counts as not yet. Fails after `timeoutMs`.
+export async function waitForValue(page, expr, timeoutMs, what, stepMs) {
+  const t0 = Date.now();
+  for (;;) {
+    let v;
+    try { v = await page.eval(expr); } catch { v = undefined; }
+    if (v) return v;
+    if (Date.now() - t0 > timeoutMs) throw new Error('timed out waiting for ' + what);
+    await sleep(stepMs);
+  }
+}
+
 export class Page {
   static async connect(url, port, id) {
     const ws = new WebSocket(url, { perMessageDeflate: false, maxPayload: 256 * 1024 * 1024 });
@@ -90,16 +103,7 @@ export class Page {
     if (r.exceptionDetails) throw new Error('eval failed: ' + expr + ': ' + (r.exceptionDetails.exception?.description ?? r.exceptionDetails.text));
     return r.result.value;
   }
-  async waitFor(expr, timeoutMs = 30000, what = expr) {
-    const t0 = Date.now();
-    for (;;) {
-      let v;
-      try { v = await this.eval(expr); } catch { v = undefined; }
-      if (v) return v;
-      if (Date.now() - t0 > timeoutMs) throw new Error('timed out waiting for ' + what);
-      await sleep(50);
-    }
-  }
+  waitFor(expr, timeoutMs = 30000, what = expr) { return waitForValue(this, expr, timeoutMs, what, 50); }
   // Phone emulation: a landscape screen with touch at the given device-pixel ratio.
   async phone(width, height, dpr) {
     await this.send('Emulation.setDeviceMetricsOverride', {

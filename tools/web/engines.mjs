@@ -11,6 +11,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import WebSocket from 'ws';
+import { waitForValue } from './cdp.mjs';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -44,16 +45,7 @@ const asJson = (expr) => `Promise.resolve().then(function () { return (${expr});
   return JSON.stringify(v === undefined ? null : v); })`;
 
 class EnginePage {
-  async waitFor(expr, timeoutMs = 30000, what = expr) {
-    const t0 = Date.now();
-    for (;;) {
-      let v;
-      try { v = await this.eval(expr); } catch { v = undefined; }
-      if (v) return v;
-      if (Date.now() - t0 > timeoutMs) throw new Error('timed out waiting for ' + what);
-      await sleep(100);
-    }
-  }
+  waitFor(expr, timeoutMs = 30000, what = expr) { return waitForValue(this, expr, timeoutMs, what, 100); }
   async errors() {
     try { return await this.eval('window.grimbeakErrors || []'); } catch { return []; }
   }
