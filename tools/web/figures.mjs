@@ -162,6 +162,8 @@ async function session(site, rate) {
     await sample();
     const f = await frames(p), st = await stats(p), [cw, ch] = await canvasSize(p);
     const lines = [];
+    // what the game did in the frame before a gap: music made (ms) and textures added (MB)
+    const what = ([, , , synth, tex]) => [synth > 0.5 ? `music ${synth.toFixed(0)} ms` : '', Math.abs(tex) > 0.05 ? `textures ${tex > 0 ? '+' : ''}${tex.toFixed(1)} MB` : ''].filter(Boolean).join(', ');
     // room changes: the first frame that shows the new room's name
     let start = f.room.findIndex((r) => r !== '');
     for (let i = start + 1; i < f.t.length; i++) {
@@ -177,11 +179,9 @@ async function session(site, rate) {
     }
     const all = gapFigures(f, start + 1);
     const worst = [];
-    // what the game did in the frame before each gap: music made (ms) and textures added (MB)
     for (let i = start + 2; i < f.t.length; i++)
       worst.push([f.t[i] - f.t[i - 1], f.room[i], f.step[i], f.synth[i] - f.synth[i - 1], (f.tex[i] - f.tex[i - 1]) / 1048576]);
     worst.sort((a, b) => b[0] - a[0]);
-    const what = ([, , , synth, tex]) => [synth > 0.5 ? `music ${synth.toFixed(0)} ms` : '', Math.abs(tex) > 0.05 ? `textures ${tex > 0 ? '+' : ''}${tex.toFixed(1)} MB` : ''].filter(Boolean).join(', ');
     const canvasBytes = cw * ch * 4 * 2;
     lines.push(`whole session: ${gapText(all)}; longest: ${worst.slice(0, 8).map((w) => `${w[0].toFixed(0)} ms (${w[1]} step ${w[2]}${what(w) ? '; ' + what(w) : ''})`).join(', ')}`);
     lines.push(`steps ${st.steps}, tracks made ${st.tracks_made ?? '?'}, synthesizer ${st.synth_ms?.toFixed(0) ?? '?'} ms; memory peak: wasm heap ${mb(peakHeap)} + ` +
