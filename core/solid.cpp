@@ -13,13 +13,14 @@ void lay_ground(eng::RoomDef& r, const std::string& ground_sprite, double ground
 
 void ObjGround::draw(eng::Canvas& c) {
     const eng::Sprite* s = sprite_index;
-    if (s && s->width == room_width()) {
-        // the copies reach one pixel under the piece, so that no gap opens where the three meet
-        // at a scale that does not make the room's width a whole number of pixels
-        for (double dx : {1.0 - s->width, s->width - 1.0})
-            c.sprite(*s, frame(), x + dx, y, image_xscale, image_yscale, 0, eng::c_white, 1);
-    }
+    const bool copies = s && s->width == room_width();
+    // The copies overlap the piece by one pixel, so that no gap opens where the three meet at a
+    // scale that does not make the room's width a whole number of pixels. Each join shows a whole
+    // column: the left copy's last, half covered column lies under the piece, and the right copy's
+    // first, whole column over the piece's last one (layers half covering one pixel darken it).
+    if (copies) c.sprite(*s, frame(), x + 1.0 - s->width, y, image_xscale, image_yscale, 0, eng::c_white, 1);
     ParSolid::draw(c);
+    if (copies) c.sprite(*s, frame(), x + s->width - 1.0, y, image_xscale, image_yscale, 0, eng::c_white, 1);
 }
 
 void settle_grounds(eng::Engine& e, double column_x, double walking_y) {
