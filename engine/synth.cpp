@@ -1057,6 +1057,7 @@ struct Stream::Impl {
     Song song;
     Plan plan;
     double drive = 0, target = 1;
+    float raw_peak = 0;
     size_t made = 0;  // frames made, all passes
     struct Mix {
         long long offset;
@@ -1069,6 +1070,7 @@ struct Stream::Impl {
     Impl(Song s, float peak, int rate) : song(std::move(s)), plan(song, rate) {
         target = std::pow(10.0, song.peak_db / 20.0);
         drive = drive_of(song, peak);
+        raw_peak = peak;
         mixes.push_back({0, std::make_unique<Core>(plan)});
         if (song.loop && plan.n > 0) {
             // an echo repeat is `feedback` times the one before: after this many it is below 1e-7
@@ -1135,6 +1137,10 @@ bool Stream::loops() const { return impl_->song.loop; }
 bool Stream::prepare(size_t budget) { return impl_->prepare(budget); }
 size_t Stream::read(int16_t* out, size_t max) { return impl_->read(out, max); }
 size_t Stream::position() const { return impl_->plan.n ? impl_->made % impl_->plan.n : 0; }
+double Stream::peak() const {
+    const Plan& p = impl_->plan;
+    return p.n ? std::abs(int(to_sample(impl_->raw_peak, impl_->drive, impl_->target))) / 32768.0 : 0.0;
+}
 bool Stream::ended() const { return !impl_->song.loop && impl_->made >= impl_->plan.n; }
 size_t Stream::bytes() const {
     size_t b = (impl_->l.size() + impl_->r.size() + impl_->tl.size() + impl_->tr.size()) * sizeof(float);

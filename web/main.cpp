@@ -121,7 +121,8 @@ eng::sdl::Sound render(const std::string& name) {
     return s;
 }
 
-// The sound, made on demand between frames: the first room's track first, then the effects.
+// The sound: the effects made between frames in the background, the music a piece at a time as
+// it plays (SdlAudio makes its pieces between frames, a few milliseconds' worth at a time).
 eng::Audio* open_audio(App& a) {
     a.audio = std::make_unique<eng::sdl::SdlAudio>(std::map<std::string, eng::sdl::Sound>{});
     eng::sdl::SdlAudio::Maker maker;
@@ -129,10 +130,9 @@ eng::Audio* open_audio(App& a) {
     for (const auto& name : game_sound_names())
         if (game_sound_is_music(name)) maker.tracks.insert(name);
     maker.keep_tracks = 2;
+    // the music is made a piece at a time as it plays, never held whole
+    maker.open_track = [](const std::string& name) { return open_game_track(name); };
     maker.make = render;
-    std::string track = room_track(a.room);
-    if (track.empty()) track = room_track("rmStory");  // start-up goes on to the story
-    if (!track.empty()) maker.first.push_back(track);
     for (const std::string& name : game_sound_names()) a.audio->set_duck(name, music_duck_gain(name));
     a.audio->set_maker(std::move(maker), *a.tasks);
     a.e.set_audio(a.audio.get());
