@@ -22,7 +22,8 @@ constexpr float kDuckAttack = 1.0f / (0.003f * kRate), kDuckRelease = 1.0f / (0.
 constexpr size_t kDuckLeadFrames = size_t(0.005 * kRate);
 constexpr double kDeepestDuck = 0.2;  // the music never goes further down than -14 dB
 constexpr double kHeadroom = 0.98;    // the mix's peaks stay under this share of full scale
-constexpr long kFillBudgetUs = 3000;  // without threads: music made per step, at most about this long
+// without threads: music made per step, at most about this long (more before a track's first piece)
+constexpr long kFillBudgetUs = 3000, kStartBudgetUs = 6000;
 }  // namespace
 
 // ---------------------------------------------------------------- the music, made as it plays
@@ -225,6 +226,10 @@ SdlAudio::SdlAudio(std::map<std::string, Sound> sounds) {
 SdlAudio::~SdlAudio() {
     if (open_) {
         Mix_HookMusic(nullptr, nullptr);
+        if (streaming())
+            debug_log("audio: music made as it played, at most " + std::to_string(music_peak_bytes_ / 1024) + " KB held, " +
+                      std::to_string(player_->tracks_opened()) + " tracks, " + std::to_string(player_->gaps()) +
+                      " frames of silence waiting for a piece");
         player_.reset();
         Mix_HaltChannel(-1);
         for (auto& [n, e] : sounds_)
@@ -397,13 +402,19 @@ SdlAudio::Held SdlAudio::held() const {
     for (const auto& [n, e] : sounds_) {
         ++h.sounds;
         h.bytes += e.sound.samples.size() * sizeof(int16_t);
+        if (maker_.tracks.count(n)) h.music_bytes += e.sound.samples.size() * sizeof(int16_t);
     }
     h.tracks_made = tracks_made_;
     if (player_) {
         h.bytes += player_->bytes();
+        h.music_bytes += player_->bytes();
         h.tracks_made += player_->tracks_opened();
         h.music_gaps = player_->gaps();
+        h.music_heard = player_->heard();
+        h.music_made = h.music_heard + long(player_->ahead());
     }
+    h.music_ms = music_ms_;
+    h.music_longest_ms = music_longest_ms_;
     return h;
 }
 
@@ -479,11 +490,18 @@ void SdlAudio::stop_all() {
 
 void SdlAudio::advance(double seconds) {
     if (!paused_) silent_.advance(seconds);
+    if (streaming()) music_peak_bytes_ = std::max(music_peak_bytes_, player_->bytes());
     if (streaming() && !worker_started_) {
         // no thread of its own: the next pieces of music between frames, in a few milliseconds
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kFillBudgetUs);
+        // a little more while the track waits for its first piece
+        const bool waiting = player_->heard() == 0 && player_->ahead() == 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto until = t0 + std::chrono::microseconds(waiting ? kStartBudgetUs : kFillBudgetUs);
         while (player_->fill() && std::chrono::steady_clock::now() < until) {
         }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        music_ms_ += ms;
+        music_longest_ms_ = std::max(music_longest_ms_, ms);
     }
     update_duck();
 }

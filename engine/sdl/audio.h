@@ -138,7 +138,18 @@ public:
     // Figures: sounds held, samples held (bytes: effects, and the music whole or its ring and
     // stream), tracks made (or opened) so far, frames of music silence while a track had no
     // piece ready.
-    struct Held { int sounds = 0; size_t bytes = 0; int tracks_made = 0; long music_gaps = 0; };
+    // `music_bytes` is the music's share of `bytes`; `music_ms` the time the main thread spent
+    // making music between frames (without threads), `music_longest_ms` its longest in one step;
+    // `music_heard` frames of the playing track heard so far, `music_made` made so far.
+    struct Held {
+        int sounds = 0;
+        size_t bytes = 0;
+        int tracks_made = 0;
+        long music_gaps = 0;
+        size_t music_bytes = 0;
+        double music_ms = 0, music_longest_ms = 0;
+        long music_heard = 0, music_made = 0;  // music_made: frames of it made so far
+    };
     Held held() const;
 
     // A sound played with `loop` is a music track: one at a time, on its own channel; starting
@@ -177,6 +188,8 @@ private:
     bool streamed(const std::string& name) const { return maker_.open_track && maker_.tracks.count(name); }
     std::unique_ptr<MusicPlayer> player_;
     bool worker_started_ = false;
+    double music_ms_ = 0, music_longest_ms_ = 0;
+    size_t music_peak_bytes_ = 0;
     void drop_old_tracks();
     Maker maker_;
     Tasks* tasks_ = nullptr;
