@@ -160,8 +160,10 @@ for (const dpr of [1, 2]) {
     for (let i = 1; i < log.length; i++) check(log[i][1] >= log[i - 1][1], 'the bar went back');
     check(log[log.length - 1][1] === 1, 'the bar did not reach the end');
     check(new Set(log.map((e) => e[1].toFixed(2))).size >= 5, 'the bar jumped instead of advancing');
-    // the device's pixels, up to the drawing-size cap (about 1920 x 1080 worth) in the page's shape
-    const ratio = Math.min(dpr, Math.sqrt(1920 * 1080 / (W * H)));
+    // the device's pixels, up to the page's drawing-size cap (about 1280 x 800 worth) in its shape
+    const cap = await p.eval('Module.grimbeakMaxDrawPixels');
+    check(cap <= 1280 * 800, `the drawing-size cap is ${cap} pixels`);
+    const ratio = Math.min(dpr, Math.sqrt(cap / (W * H)));
     const cw = await p.eval('document.getElementById("canvas").width');
     check(Math.abs(cw - W * ratio) <= 1, `the canvas is ${cw} px wide, not ${(W * ratio).toFixed(0)}`);
     await sleep(800);
@@ -385,7 +387,8 @@ for (const dpr of [1, 2]) {
       await p.phone(W, H, dpr);
       await p.send('Storage.clearDataForOrigin', { origin, storageTypes: 'all' });
       if (c.sensor) await p.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta: 0, gamma: 0 });
-      await go(p, `${c.query}&hold=${c.step + 1}`);
+      // drawn at the desktop's own drawing-size cap, so that the two pictures are made alike
+      await go(p, `${c.query}&hold=${c.step + 1}&drawpixels=${1920 * 1080}`);
       await p.waitFor(`Module._grimbeak_steps() >= ${c.step + 1}`, ROOM_MS, `step ${c.step}`);
       await sleep(300);
       const gotBuf = await p.screenshot();
@@ -502,7 +505,8 @@ for (const [w, h, dpr, cpu] of [[1200, 640, 1, 1], [844, 390, 3, 1], [844, 390, 
       `frames with their drawing: median ${st.frame_median_ms.toFixed(1)} ms, slowest ${st.frame_slowest_ms.toFixed(0)} ms, ` +
       `${st.frames_over_33} over 33 ms, ${st.frames_over_50} over 50 ms of ${st.frames}; between the page's frames: ` +
       `${st.gaps_over_33} over 33 ms, ${st.gaps_over_50} over 50 ms, ${st.gaps_over_100} over 100 ms of ${st.gaps}, ` +
-      `longest ${st.longest_gap_ms} ms, longest after the room change ${st.longest_room_change_gap_ms} ms`);
+      `longest ${st.longest_gap_ms} ms, longest after the room change ${st.longest_room_change_gap_ms} ms; ` +
+      `drawing-size changes ${JSON.stringify(await p.eval('Module.grimbeakDrawChanges'))}`);
   });
 }
 
