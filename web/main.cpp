@@ -317,6 +317,7 @@ void game_frame(App& a) {
         // stops at): drawing is what a slow phone's frame costs, stepping is cheap
         const bool shown = a.turbo || i == due - 1 || (a.hold >= 0 && a.win->steps() + 1 >= a.hold);
         a.win->tick(0, shown);
+        if (!a.waiting_for.empty()) break;  // the next room's art has not arrived: hold here
         if (a.e.room_name() != a.last_room) {
             a.last_room = a.e.room_name();
             a.room_frames = 0;
