@@ -583,6 +583,34 @@ await test('data that does not belong to the program is refused', async (keep) =
   p.errors.length = 0;
 });
 
+// A trap in the program, as a wasm fault ends the game's main loop: the next animation frame the
+// game asks for throws the RuntimeError a fault throws.
+const trapScript = `window.grimbeakTrapNextFrame = function () {
+  var raf = window.requestAnimationFrame;
+  window.requestAnimationFrame = function () {
+    window.requestAnimationFrame = raf;
+    return raf.call(window, function () { throw new WebAssembly.RuntimeError('Out of bounds memory access (a test)'); });
+  };
+};`;
+await test('a fault in the program shows that the game stopped, and its retry starts afresh', async (keep) => {
+  const p = keep(await openFailing('?seed=1', { stubs: [trapScript] }));
+  await p.waitFor('window.Module && Module.timing && Module.timing.firstFrame', LOAD_MS, 'the first frame');
+  await waitSteps(p, 5);
+  await p.eval('window.grimbeakTrapNextFrame()');
+  const title = await failedTitle(p);
+  await sleep(600);  // past the loading screen's fade-out, which must not hide this page
+  check(/stopped/.test(title), `said "${title}"`);
+  const why = await p.eval('document.getElementById("why").textContent');
+  check(/Out of bounds/.test(why), `the page says "${why}"`);
+  check(await p.eval('getComputedStyle(document.getElementById("loading")).display !== "none"'), 'the page is hidden behind the frozen game');
+  writeFileSync(join(outDir, 'program_fault.png'), await p.screenshot());
+  const [, , bw, bh] = await tapElement(p, 'retry');
+  check(bw >= 48 && bh >= 48, `the retry button is ${bw}x${bh} CSS px`);
+  await p.waitFor('window.Module && Module.timing && Module.timing.firstFrame && !window.grimbeakFailed', LOAD_MS, 'the first frame after the retry');
+  await waitSteps(p, 5);
+  p.errors.length = 0;  // the fault itself is logged
+});
+
 await test('without JavaScript the page says the game needs it', async (keep) => {
   const p = keep(await newPage());
   await p.phone(W, H, 1);

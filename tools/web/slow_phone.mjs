@@ -29,7 +29,7 @@ async function serve(work, site, i) {
   return { site, proc, log, origin: `http://127.0.0.1:${port}`, requests: () => readFileSync(log, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)) };
 }
 
-// Recorded in the page on every animation frame: when the story's track was made, when the main
+// Recorded in the page on every animation frame: when the story's music was ready, when the main
 // menu was entered and when its second frame was drawn.
 const watch = `try { sessionStorage.setItem('grimbeak-test', '1'); } catch (e) {}
 (function () {
@@ -38,7 +38,11 @@ const watch = `try { sessionStorage.setItem('grimbeak-test', '1'); } catch (e) {
     try {
       if (window.Module && Module._grimbeak_stats && Module.timing && Module.timing.firstFrame) {
         var room = Module.UTF8ToString(Module._grimbeak_room());
-        if (!w.music && JSON.parse(Module.UTF8ToString(Module._grimbeak_stats())).tracks_made >= 1) w.music = performance.now();
+        if (!w.music) {
+          // the first piece of the track made (builds that make it whole: the track made)
+          var st = JSON.parse(Module.UTF8ToString(Module._grimbeak_stats()));
+          if (st.music_made === undefined ? st.tracks_made >= 1 : st.tracks_made >= 1 && st.music_made > 0) w.music = performance.now();
+        }
         if (room === 'rmMainMenu') {
           var s = Module._grimbeak_steps();
           if (!w.menu) { w.menu = performance.now(); w.menuStep = s; }
