@@ -776,6 +776,25 @@ await test('the story and the main menu play before the rest of the art arrives;
   await waitPlayer(q);
 });
 
+await test('a damaged rest of the art is refused and fetched again; the game plays on meanwhile', async (keep) => {
+  let sent = 0;
+  const p = keep(await openFailing('?seed=3&room=rmMainMenu', { before: async (q) => {
+    q.listeners.push((m) => {
+      if (m.method !== 'Fetch.requestPaused') return;
+      if (sent++ === 0) {
+        q.send('Fetch.fulfillRequest', { requestId: m.params.requestId, responseCode: 200,
+          responseHeaders: [{ name: 'Content-Type', value: 'application/octet-stream' }], body: Buffer.from('not the art').toString('base64') });
+      } else q.send('Fetch.continueRequest', { requestId: m.params.requestId });
+    });
+    await q.send('Fetch.enable', { patterns: [{ urlPattern: '*.rest' }] });
+  } }));
+  await p.waitFor('window.Module && Module.timing && Module.timing.firstFrame', LOAD_MS, 'the first frame');
+  await p.waitFor('Module.grimbeakRestArrived', LOAD_MS, 'the rest of the art fetched again');
+  check(sent === 2, `the rest was asked for ${sent} times`);
+  check(await p.eval('new TextDecoder().decode(FS.readFile("/assets/sprites/levels/bg_city.svg")).length') > 1000, 'the art is not the real one');
+  await waitSteps(p, 5);
+});
+
 await test('figures: a first visit and a repeat visit on a slow phone (CPU 4x, 1.6 Mbit/s, 150 ms)', async () => {
   const f = await measure(browser, { origin, log: requestLog, requests });
   figures.push(`slow phone (tools/web/slow_phone.mjs), ${describe(f)}`);
