@@ -7,11 +7,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 #include "engine/log.h"
 #include "engine/sdl/audio.h"
 #include "engine/synth.h"
 #include "engine/tasks.h"
+#include "menus/music_data.h"
 
 using namespace eng;
 using eng::sdl::MusicPlayer;
@@ -230,4 +236,71 @@ TEST(MusicPlayer, WithoutASoundDeviceOneLineAndSilence) {
     }
     Log::get().enable(false);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+namespace {
+
+// The first frame at or after `from` where either channel is not silent.
+size_t first_sound(const std::vector<int16_t>& s, size_t from) {
+    for (size_t f = from; 2 * f + 1 < s.size(); ++f)
+        if (s[2 * f] != 0 || s[2 * f + 1] != 0) return f;
+    return s.size() / 2;
+}
+
+// Frames from `at` in `heard` that are the render from its first sound on.
+size_t matching(const std::vector<int16_t>& heard, size_t at, const Pcm& pcm) {
+    const size_t from = first_sound(pcm.samples, 0);
+    size_t f = 0;
+    while (2 * (at + f) + 1 < heard.size() && 2 * (from + f) + 1 < pcm.samples.size() &&
+           heard[2 * (at + f)] == pcm.samples[2 * (from + f)] && heard[2 * (at + f) + 1] == pcm.samples[2 * (from + f) + 1])
+        ++f;
+    return f;
+}
+
+}  // namespace
+
+// Through SDL's disk driver (what a sound device would be given, written to a file), on the
+// worker thread the desktop uses: the game's track as heard is its whole render from its first
+// sample, and a track changed while it plays goes on with the next track from its start.
+TEST(MusicPlayer, WhatTheDeviceGetsIsTheTrackAndThenTheNextFromItsStart) {
+    const std::string dir = ::testing::TempDir() + "/grimbeak_music_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/out.raw";
+    if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+    SDL_setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    {
+        std::unique_ptr<Tasks> tasks = make_thread_tasks(1);
+        sdl::SdlAudio audio({});
+        if (!audio.device_open()) GTEST_SKIP() << "no disk audio driver";
+        sdl::SdlAudio::Maker m;
+        m.lengths = grimbeak::game_sound_lengths();
+        m.tracks = {"sndGame", "sndMenu"};
+        m.make = [](const std::string&) { return sdl::Sound{}; };
+        m.open_track = [](const std::string& name) { return grimbeak::open_game_track(name); };
+        audio.set_maker(m, *tasks);
+        auto play_for = [&](const char* track, int ms) {
+            audio.play_music(track, true);
+            for (int t = 0; t < ms; t += 20) {
+                audio.advance(0.02);
+                SDL_Delay(20);
+            }
+        };
+        play_for("sndGame", 1200);
+        play_for("sndMenu", 800);
+        EXPECT_LT(audio.held().music_bytes, size_t(2) << 20);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> heard(bytes.size() / 2);
+    std::memcpy(heard.data(), bytes.data(), heard.size() * 2);
+    std::filesystem::remove_all(dir);
+    const Pcm game = grimbeak::render_game_sound("sndGame"), menu = grimbeak::render_game_sound("sndMenu");
+    const size_t a = first_sound(heard, 0), a_frames = matching(heard, a, game);
+    EXPECT_GT(a_frames, 44100u / 2) << "the first track as heard";
+    const size_t b = first_sound(heard, a + a_frames), b_frames = matching(heard, b, menu);
+    EXPECT_GT(b_frames, 44100u / 4) << "the next track from its start";
+    EXPECT_GE(b + b_frames + 2048, heard.size() / 2) << "to the end of what was heard";
 }
