@@ -181,7 +181,8 @@ double MusicPlayer::peak() const {
 
 size_t MusicPlayer::bytes() const {
     std::lock_guard<std::mutex> lk(m_);
-    return feed_ ? feed_->ring.size() * sizeof(int16_t) + feed_->source_bytes + piece_.capacity() * sizeof(int16_t) : 0;
+    // the ring, what the stream keeps, and fill()'s piece
+    return feed_ ? feed_->ring.size() * sizeof(int16_t) + feed_->source_bytes + 2 * kPiece * sizeof(int16_t) : 0;
 }
 
 size_t MusicPlayer::ahead() const {
