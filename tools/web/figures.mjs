@@ -62,7 +62,7 @@ const recorder = `try { sessionStorage.setItem('grimbeak-test', '1'); } catch (e
     try {
       if (window.Module && Module._grimbeak_room && Module.timing && Module.timing.firstFrame) {
         r = Module.UTF8ToString(Module._grimbeak_room()); s = Module._grimbeak_steps();
-        { var st = JSON.parse(Module.UTF8ToString(Module._grimbeak_stats())); synth = st.synth_ms + (st.music_ms || 0); tex = st.texture_bytes; }
+        { var st = JSON.parse(Module.UTF8ToString(Module._grimbeak_stats())); synth = st.effects_ms !== undefined ? st.synth_ms : st.synth_ms + (st.music_ms || 0); tex = st.texture_bytes;  // (newer builds count the music in synth_ms) }
       }
     } catch (e) {}
     f.t.push(now); f.room.push(r); f.step.push(s); f.synth.push(synth); f.tex.push(tex);
