@@ -56,13 +56,14 @@ const LIMIT = 300000;
 // Records every animation frame's time, the game's room and step, from the page's first script on.
 const recorder = `try { sessionStorage.setItem('grimbeak-test', '1'); } catch (e) {}
 (function () {
+  // (builds that report effects_ms count the music in synth_ms already)
   var f = window.__gbFrames = { t: [], room: [], step: [], synth: [], tex: [] };
   function frame(now) {
     var r = '', s = 0, synth = 0, tex = 0;
     try {
       if (window.Module && Module._grimbeak_room && Module.timing && Module.timing.firstFrame) {
         r = Module.UTF8ToString(Module._grimbeak_room()); s = Module._grimbeak_steps();
-        { var st = JSON.parse(Module.UTF8ToString(Module._grimbeak_stats())); synth = st.effects_ms !== undefined ? st.synth_ms : st.synth_ms + (st.music_ms || 0); tex = st.texture_bytes;  // (newer builds count the music in synth_ms) }
+        { var st = JSON.parse(Module.UTF8ToString(Module._grimbeak_stats())); synth = st.effects_ms !== undefined ? st.synth_ms : st.synth_ms + (st.music_ms || 0); tex = st.texture_bytes; }
       }
     } catch (e) {}
     f.t.push(now); f.room.push(r); f.step.push(s); f.synth.push(synth); f.tex.push(tex);
