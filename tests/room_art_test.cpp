@@ -34,6 +34,26 @@ TEST_F(RoomArt, TheWeighInIsMadeReadyInTheLastThirtySecondsOfAMatch) {
     EXPECT_FALSE(has(art, "sprWeighShark"));
 }
 
+// A room's art holds the pictures it draws, not every picture its folders hold: the backdrops of
+// the other rooms sharing a folder (they come with those rooms' own backdrops), nor the picture
+// that asks to turn the device (drawn only on a screen taller than wide).
+TEST_F(RoomArt, ARoomMakesReadyNoOtherRoomsBackdropFromItsFolders) {
+    start("rmMainMenu");
+    struct Case { const char* room; std::vector<const char*> drawn, not_drawn; };
+    const Case cases[] = {
+        {"rmMainMenu", {"sprFoodMenu"}, {"bgLevelSelect", "bgAbout", "bgMenu", "sprTurnDevice"}},
+        {"rmLevelSelect", {"sprEagle"}, {"bgMenu", "bgAbout", "sprTurnDevice"}},
+        {"rmStory", {"sprPlanet"}, {"bgScales", "bgOrbs", "bgNYC1"}},
+        {"rmScales", {"sprScaleBar"}, {"bgStory", "bgOrbs"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        const auto art = grimbeak::room_art(e, c.room);
+        for (const char* n : c.drawn) EXPECT_TRUE(has(art, n)) << n;
+        for (const char* n : c.not_drawn) EXPECT_FALSE(has(art, n)) << n;
+    }
+}
+
 TEST_F(RoomArt, TheLevelSelectMakesTheMiddleEntrysRoomReadyOnceAtRest) {
     struct Case { int item; bool unlocked; Strings want; };
     const Case cases[] = {

@@ -254,6 +254,55 @@ TEST(SdlFrontend, WideBackdropReachesBeyondTheRoomFromItsOrigin) {
     EXPECT_TRUE(near(at(-60), Rgb{0, 200, 0}, 0));  // beyond the picture: the clear colour
 }
 
+// A scene whose edges round to one pixel more or less than its raster (the view's place on the
+// output is not a whole pixel) still covers exactly its part of the output, to its last column
+// and row, with its surroundings beyond: the frame copies the raster as it is instead of
+// stretching it.
+TEST(SdlFrontend, ASceneCoversItsWholePixelsWhateverItsEdgesRoundTo) {
+    art_dir();
+    std::ofstream(art_dir() / "scene.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100" viewBox="0 0 200 100">)"
+           R"(<rect x="0" y="0" width="200" height="100" fill="#ff0000"/></svg>)";
+    std::ofstream(art_dir() / "scene_around.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200" viewBox="-100 -50 400 200">)"
+           R"(<rect x="-100" y="-50" width="400" height="200" fill="#0000ff"/></svg>)";
+    std::ofstream(art_dir() / "scene.txt") << "background sdlFxScene 0 0 none scene.svg around=scene_around.svg\n";
+    std::string err;
+    ASSERT_TRUE(eng::SpriteStore::get().load_manifest((art_dir() / "scene.txt").string(), err)) << err;
+    for (int w = 301; w <= 317; ++w) {
+        const int h = 233;  // taller than the room's shape: the scene is centred with a fractional offset
+        SCOPED_TRACE(w);
+        eng::RoomDef room;
+        room.name = "sdlScene" + std::to_string(w);
+        room.width = 200;
+        room.height = 100;
+        room.clear_color = eng::Color{0, 200, 0};
+        room.backdrops.push_back({.sprite = "sdlFxScene"});
+        const std::string png = out_png("scene.png");
+        render(room, w, h, png);
+        Picture p(png);
+        ASSERT_TRUE(p.ok());
+        const eng::ViewFit f = eng::fit_view(200, 100, w, h);
+        const int x0 = int(std::floor(f.off_x + 0.5)), x1 = int(std::floor(f.off_x + 200 * f.scale + 0.5));
+        const int y0 = int(std::floor(f.off_y + 0.5)), y1 = int(std::floor(f.off_y + 100 * f.scale + 0.5));
+        const Rgb red{255, 0, 0}, green{0, 0, 255};  // the scene, its surroundings
+        for (int x : {x0, (x0 + x1) / 2, x1 - 1}) {
+            EXPECT_TRUE(near(p.at(x, y0), red, 0)) << x << "," << y0;
+            EXPECT_TRUE(near(p.at(x, y1 - 1), red, 0)) << x << "," << y1 - 1;
+            if (y0 > 0) {
+                EXPECT_TRUE(near(p.at(x, y0 - 1), green, 0)) << x << "," << y0 - 1;
+            }
+            if (y1 < h) {
+                EXPECT_TRUE(near(p.at(x, y1), green, 0)) << x << "," << y1;
+            }
+        }
+        for (int y : {y0, (y0 + y1) / 2, y1 - 1}) {
+            EXPECT_TRUE(near(p.at(x0, y), red, 0)) << x0 << "," << y;
+            EXPECT_TRUE(near(p.at(x1 - 1, y), red, 0)) << x1 - 1 << "," << y;
+        }
+    }
+}
+
 // A turned view is enlarged to cover the output: no corner shows what is behind the picture,
 // while an instance drawn fixed on the screen stays where it is unturned.
 class SdlFxFixed : public eng::Instance {
@@ -627,14 +676,17 @@ namespace {
 
 // The next room's backdrops are made ready before its first frame: working out that frame posts
 // the rasters it will need, and the frame itself then makes none.
+// A hidden layer (a flip-book's later pages, shown by an animator) is made ready as well.
 TEST(SdlFrontend, TheNextRoomsBackdropsAreMadeBeforeItsFirstFrame) {
+  for (const bool visible : {true, false}) {
+    SCOPED_TRACE(visible);
     wide_backdrop();
     std::string err;
     auto off = eng::sdl::Offscreen::make(800, 200, {}, err);
     ASSERT_TRUE(off) << err;
     auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
     std::unique_ptr<eng::Tasks> tasks = eng::make_inline_tasks();
-    std::vector<eng::BackdropLayer> layers{{.sprite = "sdlFxWide"}};
+    std::vector<eng::BackdropLayer> layers{{.sprite = "sdlFxWide", .visible = visible}};
     c.prepare_backdrops_async(layers, 200, 100, 200, 100, *tasks);
     EXPECT_GE(tasks->pending(), 1);
     EXPECT_EQ(c.stats().rasterized, 0);  // posted, not made on the spot
@@ -650,6 +702,7 @@ TEST(SdlFrontend, TheNextRoomsBackdropsAreMadeBeforeItsFirstFrame) {
     c.end();
     EXPECT_EQ(c.stats().rasterized, made);  // the frame found them all ready
     EXPECT_EQ(c.stats().sprite_textures, size_t(made));
+  }
 }
 
 }  // namespace

@@ -180,6 +180,7 @@ bool load_step(App& a) {
             // each room's art, and the next room's before the change, in slices between frames
             w.room_art = [&a](const std::string& room) { return room_art(a.e, room); };
             w.next_rooms = [](const eng::Engine& en) { return next_rooms(en); };
+            w.room_pictures = [](const std::string& room) { return room_pictures(room); };
             a.win = eng::sdl::GameWindow::open(a.e, w);
             if (!a.win) return fail("cannot open the game's canvas"), false;
             eng::web::set_steering_wanted([&a] { return a.e.count<ObjPlayer>() > 0; });

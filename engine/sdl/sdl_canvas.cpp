@@ -120,6 +120,27 @@ void SdlCanvas::release_unused(long frames) {
     }
 }
 
+std::string SdlCanvas::largest_textures(size_t n) const {
+    // a picture's pieces count with the picture
+    std::unordered_map<std::string, size_t> bytes;
+    for (const auto& [sp, st] : sprites_) {
+        size_t b = 0;
+        for (const auto& f : st.frames)
+            for (const auto& r : f) b += size_t(r.w) * size_t(r.h) * 4;
+        if (b > 0) bytes[sp->name.substr(0, sp->name.find(" piece "))] += b;
+    }
+    std::vector<std::pair<size_t, std::string>> v;
+    for (const auto& [name, b] : bytes) v.emplace_back(b, name);
+    std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+    std::string out;
+    char num[32];
+    for (size_t i = 0; i < v.size() && i < n; ++i) {
+        std::snprintf(num, sizeof num, " %.1f MB", double(v[i].first) / 1048576);
+        out += (i ? ", " : "") + v[i].second + num;
+    }
+    return out;
+}
+
 size_t SdlCanvas::texture_bytes() const {
     size_t n = 0;
     for (const auto& [sp, st] : sprites_)
@@ -181,7 +202,15 @@ void SdlCanvas::begin(const View& view, Color clear) {
         // above the cap: the room is drawn smaller and scaled up once, in overlay()
         if (!frame_tex_ || frame_w_ != out_w_ || frame_h_ != out_h_) {
             if (frame_tex_) SDL_DestroyTexture(frame_tex_);
-            frame_tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, out_w_, out_h_);
+            // in the window's own pixel order where that has four bytes a pixel: the software
+            // renderer then scales it straight onto the window, without a window-sized copy in
+            // between every frame
+            Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+            if (SDL_Window* w = SDL_RenderGetWindow(r_)) {
+                const Uint32 wf = SDL_GetWindowPixelFormat(w);
+                if (wf == SDL_PIXELFORMAT_RGB888 || wf == SDL_PIXELFORMAT_ARGB8888) format = wf;
+            }
+            frame_tex_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, out_w_, out_h_);
             frame_w_ = frame_tex_ ? out_w_ : 0;
             frame_h_ = frame_tex_ ? out_h_ : 0;
             if (frame_tex_) {
@@ -488,8 +517,8 @@ void SdlCanvas::prepare_backdrops_async(const std::vector<BackdropLayer>& layers
     set_room_size(room_w, room_h);
     set_transform_for_window();
     dry_ = &tasks;
+    // hidden layers too: an animator pages them in (a flip-book's frames, the ending's freed world)
     for (const BackdropLayer& b : layers) {
-        if (!b.visible) continue;
         if (const Sprite* sp = SpriteStore::get().find(b.sprite)) background(*sp, b.x, b.y, b.tile_x, b.tile_y, 1);
     }
     dry_ = nullptr;
@@ -699,9 +728,30 @@ void SdlCanvas::background(const Sprite& s, double x, double y, bool tile_x, boo
         for (long i = i0; i <= i1; ++i) {
             double x0 = ox(x + double(i) * s.width), x1 = ox(x + double(i + 1) * s.width);
             double y0 = oy(y + double(j) * s.height), y1 = oy(y + double(j + 1) * s.height);
-            SDL_FRect dst{F(x0), F(y0), F(x1 - x0), F(y1 - y0)};
-            SDL_RenderCopyF(r_, r->tex, nullptr, &dst);
+            copy_whole_pixels(*r, F(x0), F(y0), F(x1), F(y1));
         }
+}
+
+void SdlCanvas::copy_whole_pixels(const Raster& r, float x0, float y0, float x1, float y1) {
+    const int w = int(x1 - x0), h = int(y1 - y0);
+    if (std::abs(w - r.w) > 1 || std::abs(h - r.h) > 1 || x0 != std::floor(x0) || y0 != std::floor(y0)) {
+        SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderCopyF(r_, r.tex, nullptr, &dst);
+        return;
+    }
+    // a pixel more or less than the raster (the edges rounded to whole pixels): a plain copy, its
+    // last column and row repeated or left out, instead of a stretch of the whole picture (which
+    // the software renderer does through a picture-sized copy of its own, every frame)
+    const int cw = std::min(w, r.w), ch = std::min(h, r.h);
+    auto copy = [&](int sx, int sy, int sw, int sh, int dx, int dy) {
+        SDL_Rect src{sx, sy, sw, sh};
+        SDL_FRect dst{x0 + float(dx), y0 + float(dy), float(sw), float(sh)};
+        SDL_RenderCopyF(r_, r.tex, &src, &dst);
+    };
+    copy(0, 0, cw, ch, 0, 0);
+    if (w > r.w) copy(r.w - 1, 0, 1, ch, r.w, 0);
+    if (h > r.h) copy(0, r.h - 1, cw, 1, 0, r.h);
+    if (w > r.w && h > r.h) copy(r.w - 1, r.h - 1, 1, 1, r.w, r.h);
 }
 
 
@@ -779,8 +829,7 @@ bool SdlCanvas::pieces(const Sprite& s, const std::string& file, double ax, doub
                 SDL_SetTextureBlendMode(r->tex, r->opaque && alpha >= 0.998 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 const float x0 = ox(x + px / k), x1 = ox(x + (px + pw) / k);
                 const float y0 = oy(y + py / k), y1 = oy(y + (py + ph) / k);
-                SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-                SDL_RenderCopyF(r_, r->tex, nullptr, &dst);
+                copy_whole_pixels(*r, x0, y0, x1, y1);
                 if (!around) continue;
                 const bool at_l = px == ex0 && fl < x0, at_r = px + pw == ex1 && fr > x1;
                 const bool at_t = py == ey0 && ft < y0, at_b = py + ph == ey1 && fb > y1;

@@ -99,6 +99,8 @@ public:
     void release_unused(long frames);
     // Bytes of pixels held in textures (4 per pixel), the offscreen target included.
     size_t texture_bytes() const;
+    // The `n` sprites holding the most texture bytes, with their megabytes (for the log).
+    std::string largest_textures(size_t n) const;
 
     struct Stats {
         long frames = 0;
@@ -167,6 +169,8 @@ private:
     // canvas goes).
     static const Sprite& piece(const Sprite& s, const std::string& file, int bucket, int px, int py, int pw, int ph);
     int bucket_for(const Sprite& s, double raster_scale) const;
+    // The raster onto the output rectangle (x0, y0)-(x1, y1) of whole pixels.
+    void copy_whole_pixels(const Raster& r, float x0, float y0, float x1, float y1);
     Raster* add_raster(std::vector<Raster>& list, const Sprite& s, int bucket, SDL_Surface* surf, const std::string& err,
                        double ms, Raster* near);
     void take_pending(const PendingKey& k, const std::shared_ptr<Pending>& p);

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -374,6 +377,25 @@ long peak_rss_kb() {
 }
 
 
+// The C library's heap, kept close to what is in use. Pictures (a megabyte and more) get pages of
+// their own that go back to the system as soon as the picture goes, instead of leaving holes in
+// the heap that a window's resident size keeps for the rest of the run; the heap's top keeps a
+// margin, so that the frames' smaller passing buffers do not ask the system for pages every frame.
+void keep_heap_tight() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
+}
+
+// What the heap holds free (left by art let go, in the main heap and the workers' own) back to
+// the system.
+void give_back_free_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 class Window final : public GameWindow {
 public:
     Window(Engine& e, const WindowOptions& opt, SDL_Window* win, SDL_Renderer* ren)
@@ -547,11 +569,13 @@ public:
                 // drew or had made ready stays)
                 const size_t before = canvas_.texture_bytes();
                 canvas_.release_unused(2);
+                give_back_free_memory();
                 char line[200];
                 std::snprintf(line, sizeof line, "window: %s: %.1f MB of textures, %.1f MB of the rooms before let go; peak %.1f MB resident",
                               room_.c_str(), double(canvas_.texture_bytes()) / 1048576,
                               double(before - canvas_.texture_bytes()) / 1048576, double(peak_rss_kb()) / 1024);
                 debug_log(line);
+                debug_log("window: the largest textures held: " + canvas_.largest_textures(8));
             }
         }
         ++steps_;
@@ -870,6 +894,7 @@ private:
 }  // namespace
 
 std::unique_ptr<GameWindow> GameWindow::open(Engine& e, const WindowOptions& opt) {
+    keep_heap_tight();
     SDL_Window* win = nullptr;
     SDL_Renderer* ren = nullptr;
     if (!open_sdl_window(opt, win, ren)) return nullptr;
