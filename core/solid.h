@@ -15,9 +15,19 @@ public:
 class ObjGround : public ParSolid {
 public:
     // A piece as wide as the room is drawn again beside it on both sides, at its own position: the
-    // ground line outside the room is the piece's own, to the pixel, at every screen shape.
+    // ground line outside the room is the piece's own, to the pixel, at every screen shape. Where
+    // the art has a side piece for it (ground_side_piece) that one is drawn there instead.
     void draw(eng::Canvas& c) override;
+
+private:
+    const eng::Sprite* side_of_ = nullptr;  // the piece side_ was looked up for
+    const eng::Sprite* side_ = nullptr;
 };
+
+// The picture drawn beside the room in place of the ground piece `name`, if the art has one
+// (`NAMESide`, the piece's size, never solid): the same bands and top line, without the piece's
+// own landmarks (humps, a stump, pitch markings), so a wide screen does not show them three times.
+const eng::Sprite* ground_side_piece(const std::string& name);
 
 // An unseen wall just outside each side of a level, so nobody runs off the screen.
 class ObjWall : public ParSolid {

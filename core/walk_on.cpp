@@ -1,5 +1,6 @@
 #include "core/walk_on.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/clock.h"
@@ -15,6 +16,25 @@ const eng::SpriteRef sprChickenStand{"sprChickenStand"}, sprChickenWalkR{"sprChi
 // the food guide's rows, relative to the room's centre line
 constexpr double kRowDx = -60, kRowTwoY = 200, kRowThreeY = 300, kRowFourY = 400;
 constexpr double kPanelDx = -200, kPanelY = 150, kRowTextDx = 100;
+
+// Where a walk-on is drawn while it walks in from `start` to `stop`. A screen so wide that the
+// start, 300 px outside the room, is in sight (32:9 shows room x -538 .. 1738) would show it
+// standing there at the first step: the walk is drawn stretched away from the stop point so that
+// it begins beyond the screen's edge, and it arrives at the same step, walking faster. Only the
+// drawing moves: the walk-on's own place, and with it everything that plays, stays as it is.
+double walk_in_x(const eng::Instance& w, double start, double stop) {
+    const eng::Sprite* s = w.sprite_index;
+    if (!s || (w.x - stop) * (start - stop) < 0.5) return w.x;  // arrived
+    double left = 0, right = 0, y = 0;
+    w.engine().display_to_room(0, 0, left, y);
+    w.engine().display_to_room(w.engine().display_width(), 0, right, y);
+    // out of sight from the first step on (the kangaroo's hops cover less ground a step than this)
+    constexpr double kFirstStep = 30;
+    const bool from_left = start < stop;
+    const double edge = from_left ? left - (s->width - s->origin_x) : right + s->origin_x;
+    const double first = from_left ? start + kFirstStep : start - kFirstStep;
+    return stop + (w.x - stop) * std::max(1.0, (edge - stop) / (first - stop));
+}
 }  // namespace
 
 // ---------------------------------------------------------------- the chicken's walk-on
@@ -57,7 +77,8 @@ void ObjChickenWalkOn::alarm(int n) {
 }
 
 void ObjChickenWalkOn::draw(eng::Canvas& c) {
-    c.sprite(*sprite_index, frame(), x, y, 1, 1, 0, eng::c_white, exists<ObjPlayer>() ? 0.5 : 1.0);
+    const double at = walk_in_x(*this, -kWalkOnOutside, room_width() / 3.0);
+    c.sprite(*sprite_index, frame(), at, y, 1, 1, 0, eng::c_white, exists<ObjPlayer>() ? 0.5 : 1.0);
 }
 
 // ---------------------------------------------------------------- the opponents' walk-ons
@@ -87,6 +108,12 @@ void ObjOpponentWalkOn::step() {
             set_timer(0, kMatchStartSteps);
         }
     }
+}
+
+void ObjOpponentWalkOn::draw(eng::Canvas& c) {
+    if (!sprite_index) return;
+    const double at = walk_in_x(*this, room_width() + kWalkOnOutside, room_width() * 2 / 3.0);
+    c.sprite(*sprite_index, frame(), at, y, image_xscale, image_yscale, image_angle, image_blend, image_alpha);
 }
 
 void ObjOpponentWalkOn::alarm(int n) {

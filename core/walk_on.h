@@ -30,6 +30,7 @@ public:
     void create() override;
     void step() override;
     void alarm(int n) override;
+    void draw(eng::Canvas& c) override;
 
 protected:
     const Level& lvl() const;

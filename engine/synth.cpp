@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 
 namespace eng {
 namespace synth {
@@ -482,11 +483,6 @@ inline double soft_sat(double x) {  // tanh-like, for drum punch
 
 inline double midi_hz(double m) { return 440.0 * std::exp2((m - 69) / 12.0); }
 
-struct Bus {
-    std::vector<float> l, r, send;
-    size_t size() const { return l.size(); }
-};
-
 struct Pan {
     double l, r;
     explicit Pan(double pan) {
@@ -517,33 +513,46 @@ struct LowPass {
     }
 };
 
-template <Wave W>
-void render_tone(const Instrument& in, const Note& n, double spb, int rate, size_t start, Bus& bus) {
-    const double fs = rate;
-    const size_t on = std::max<size_t>(1, size_t(std::llround(n.length * spb * in.gate * fs)));
-    const size_t rel = std::max<size_t>(size_t(0.004 * fs), size_t(in.release * fs));
-    const size_t total = std::min(on + rel, bus.size() - start);
-    const double att_step = 1.0 / std::max(1.0, std::max(0.0015, in.attack) * fs);
-    const double dec_k = std::exp(-4.0 / (in.decay * fs));
-    const double rel_k = std::exp(std::log(0.001) / double(rel));
-    const Pan pan(in.pan);
-    const double amp = in.volume * n.velocity * 0.5;
-    const double gl = amp * pan.l, gr = amp * pan.r, gs = amp * in.echo;
-    const double det_ratio = std::exp2(in.detune / 1200.0);
-    Noise noise(uint32_t(start) ^ uint32_t(n.pitch * 977));
-    LowPass lp;
-    const bool filt = in.cutoff > 0;
-    const SineTable& st = sine_table();
+// One sounding note or drum hit, made a piece at a time: it keeps its oscillators, envelope
+// and filter between pieces, so any split of its frames sounds exactly as one piece does.
+struct Voice {
+    size_t start = 0, total = 0, done = 0;  // its first frame in the song, frames it sounds, frames made
+    virtual ~Voice() = default;
+    // Adds its next `count` frames into L, R and S (the echo send), which point at the first.
+    virtual void run(size_t count, float* L, float* R, float* S) = 0;
+};
 
+template <Wave W>
+struct Tone final : Voice {
+    static constexpr size_t kBlock = 32;  // pitch, pulse width and filter move once per block
+    const Instrument& in;
+    const Note& n;
+    const double fs;
+    const size_t on, rel;
+    const double att_step, dec_k, rel_k, gl, gr, gs, det_ratio, ramp_step;
+    Noise noise;
+    LowPass lp;
+    const bool filt;
+    const SineTable& st = sine_table();
     double env = 0, rel_level = 0, ramp = 1;
-    const double ramp_step = 1.0 / double(rel);
     int stage = 0;  // 0 attack, 1 decay/sustain, 2 release
     double ph = 0, ph2 = 0.37, ph3 = 0, held = 0;
-    float* L = bus.l.data() + start;
-    float* R = bus.r.data() + start;
-    float* S = bus.send.data() + start;
-    constexpr size_t kBlock = 32;
-    for (size_t b = 0; b < total; b += kBlock) {
+    size_t next_block = 0;
+    double dt = 0, dt2 = 0, pw = 0;
+
+    static double amp(const Instrument& in, const Note& n) { return in.volume * n.velocity * 0.5; }
+    Tone(const Instrument& i, const Note& note, double spb, int rate, size_t at, size_t bus_size)
+        : in(i), n(note), fs(rate), on(std::max<size_t>(1, size_t(std::llround(note.length * spb * i.gate * fs)))),
+          rel(std::max<size_t>(size_t(0.004 * fs), size_t(i.release * fs))),
+          att_step(1.0 / std::max(1.0, std::max(0.0015, i.attack) * fs)), dec_k(std::exp(-4.0 / (i.decay * fs))),
+          rel_k(std::exp(std::log(0.001) / double(rel))), gl(amp(i, note) * Pan(i.pan).l), gr(amp(i, note) * Pan(i.pan).r),
+          gs(amp(i, note) * i.echo), det_ratio(std::exp2(i.detune / 1200.0)), ramp_step(1.0 / double(rel)),
+          noise(uint32_t(at) ^ uint32_t(note.pitch * 977)), filt(i.cutoff > 0) {
+        start = at;
+        total = std::min(on + rel, bus_size - at);
+    }
+
+    void block(size_t b) {
         const double t = double(b) / fs;
         double semis = n.pitch;
         if (!n.arp.empty()) semis = n.arp[size_t(t / in.arp) % n.arp.size()];
@@ -554,87 +563,100 @@ void render_tone(const Instrument& in, const Note& n, double spb, int rate, size
             semis += in.vib_depth * fade * sin01(in.vib_rate * t);
         }
         const double freq = midi_hz(semis);
-        const double dt = std::min(0.45, freq / fs);
-        const double dt2 = std::min(0.45, dt * det_ratio);
-        double pw = in.pw;
+        dt = std::min(0.45, freq / fs);
+        dt2 = std::min(0.45, dt * det_ratio);
+        pw = in.pw;
         if (in.pwm_depth > 0) pw = std::clamp(pw + in.pwm_depth * sin01(in.pwm_rate * t), 0.05, 0.95);
         if (filt) {
             double fc = in.cutoff;
             if (in.fenv != 0) fc *= std::exp2(in.fenv * std::exp(-3.0 * t / in.fdec));
             lp.set(fc, fs, in.resonance);
         }
-        const size_t end = std::min(total, b + kBlock);
-        for (size_t i = b; i < end; ++i) {
-            // envelope
-            if (i == on) {
-                stage = 2;
-                rel_level = env;
-            }
-            if (stage == 0) {
-                env += att_step;
-                if (env >= 1) env = 1, stage = 1;
-            } else if (stage == 1) {
-                env = in.sustain + (env - in.sustain) * dec_k;
-            } else {
-                rel_level *= rel_k;
-                ramp -= ramp_step;
-                env = rel_level * ramp;
-            }
-            // oscillators
-            double o;
-            auto osc = [&](double p, double d) {
-                if constexpr (W == Wave::Pulse) {
-                    double v = (p < pw ? 1.0 : -1.0) - (2 * pw - 1);
-                    v += blep(p, d);
-                    v -= blep(wrap1(p + 1 - pw), d);
-                    return v;
-                } else if constexpr (W == Wave::Saw) {
-                    return 2 * p - 1 - blep(p, d);
-                } else if constexpr (W == Wave::Tri) {
-                    (void)d;
-                    return 1 - 4 * std::fabs(p - 0.5);
-                } else {
-                    (void)d;
-                    return double(st(p));
-                }
-            };
-            if constexpr (W == Wave::Noise) {
-                ph += std::min(1.0, dt * 8);
-                if (ph >= 1) ph -= 1, held = noise.next();
-                o = held;
-            } else {
-                o = osc(ph, dt);
-                ph += dt;
-                if (ph >= 1) ph -= 1;
-                if (in.detune != 0) {
-                    o = 0.6 * (o + osc(ph2, dt2));
-                    ph2 += dt2;
-                    if (ph2 >= 1) ph2 -= 1;
-                }
-            }
-            if (in.sub > 0) {
-                o += in.sub * st(ph3);
-                ph3 += dt * 0.5;
-                if (ph3 >= 1) ph3 -= 1;
-            }
-            if (filt) o = lp.run(o);
-            o *= env;
-            L[i] += float(o * gl);
-            R[i] += float(o * gr);
-            S[i] += float(o * gs);
+    }
+
+    double osc(double p, double d) const {
+        if constexpr (W == Wave::Pulse) {
+            double v = (p < pw ? 1.0 : -1.0) - (2 * pw - 1);
+            v += blep(p, d);
+            v -= blep(wrap1(p + 1 - pw), d);
+            return v;
+        } else if constexpr (W == Wave::Saw) {
+            return 2 * p - 1 - blep(p, d);
+        } else if constexpr (W == Wave::Tri) {
+            (void)d;
+            return 1 - 4 * std::fabs(p - 0.5);
+        } else {
+            (void)d;
+            return double(st(p));
         }
     }
-}
 
-void render_tone(const Instrument& in, const Note& n, double spb, int rate, size_t start, Bus& bus) {
-    if (start >= bus.size()) return;
-    switch (in.wave) {
-    case Wave::Pulse: return render_tone<Wave::Pulse>(in, n, spb, rate, start, bus);
-    case Wave::Tri: return render_tone<Wave::Tri>(in, n, spb, rate, start, bus);
-    case Wave::Saw: return render_tone<Wave::Saw>(in, n, spb, rate, start, bus);
-    case Wave::Sine: return render_tone<Wave::Sine>(in, n, spb, rate, start, bus);
-    case Wave::Noise: return render_tone<Wave::Noise>(in, n, spb, rate, start, bus);
+    void run(size_t count, float* L, float* R, float* S) override {
+        const size_t first = done, end = done + count;
+        size_t i = done;
+        while (i < end) {
+            if (i == next_block) {
+                block(i);
+                next_block = i + kBlock;
+            }
+            const size_t stop = std::min(end, next_block);
+            for (; i < stop; ++i) {
+                // envelope
+                if (i == on) {
+                    stage = 2;
+                    rel_level = env;
+                }
+                if (stage == 0) {
+                    env += att_step;
+                    if (env >= 1) env = 1, stage = 1;
+                } else if (stage == 1) {
+                    env = in.sustain + (env - in.sustain) * dec_k;
+                } else {
+                    rel_level *= rel_k;
+                    ramp -= ramp_step;
+                    env = rel_level * ramp;
+                }
+                // oscillators
+                double o;
+                if constexpr (W == Wave::Noise) {
+                    ph += std::min(1.0, dt * 8);
+                    if (ph >= 1) ph -= 1, held = noise.next();
+                    o = held;
+                } else {
+                    o = osc(ph, dt);
+                    ph += dt;
+                    if (ph >= 1) ph -= 1;
+                    if (in.detune != 0) {
+                        o = 0.6 * (o + osc(ph2, dt2));
+                        ph2 += dt2;
+                        if (ph2 >= 1) ph2 -= 1;
+                    }
+                }
+                if (in.sub > 0) {
+                    o += in.sub * st(ph3);
+                    ph3 += dt * 0.5;
+                    if (ph3 >= 1) ph3 -= 1;
+                }
+                if (filt) o = lp.run(o);
+                o *= env;
+                L[i - first] += float(o * gl);
+                R[i - first] += float(o * gr);
+                S[i - first] += float(o * gs);
+            }
+        }
+        done = end;
     }
+};
+
+std::unique_ptr<Voice> make_tone(const Instrument& in, const Note& n, double spb, int rate, size_t start, size_t bus_size) {
+    switch (in.wave) {
+    case Wave::Pulse: return std::make_unique<Tone<Wave::Pulse>>(in, n, spb, rate, start, bus_size);
+    case Wave::Tri: return std::make_unique<Tone<Wave::Tri>>(in, n, spb, rate, start, bus_size);
+    case Wave::Saw: return std::make_unique<Tone<Wave::Saw>>(in, n, spb, rate, start, bus_size);
+    case Wave::Sine: return std::make_unique<Tone<Wave::Sine>>(in, n, spb, rate, start, bus_size);
+    case Wave::Noise: return std::make_unique<Tone<Wave::Noise>>(in, n, spb, rate, start, bus_size);
+    }
+    return nullptr;
 }
 
 double drum_default_decay(Drum d) {
@@ -653,110 +675,121 @@ double drum_default_decay(Drum d) {
 
 // `limit` = frames until the next hit on the same track: a drum re-struck is damped first.
 template <Drum D>
-void render_drum(const Instrument& in, const Note& n, int rate, size_t start, size_t limit, Bus& bus) {
+struct Hit final : Voice {
+    const Instrument& in;
+    const double fs, inv_fs, dec;
+    const size_t fade;
     const SineTable& st = sine_table();
-    const double fs = rate, inv_fs = 1.0 / fs;
-    const double dec = in.drum_decay > 0 ? in.drum_decay : drum_default_decay(in.drum);
-    const size_t fade = size_t(0.005 * fs);
-    const size_t total = std::min({size_t(dec * fs) + 1, bus.size() - start, limit + fade});
-    // exp(-6.9 t / dec) reaches -60 dB at t = dec; every decay below runs as a per-sample product
-    auto per_sample = [&](double seconds_to_e) { return std::exp(-1.0 / (seconds_to_e * fs)); };
-    const double kbody = per_sample(dec / 6.9);
-    const Pan pan(in.pan);
-    const double amp = in.volume * n.velocity * 0.5;
-    const double gl = amp * pan.l, gr = amp * pan.r, gs = amp * in.echo;
-    Noise noise(uint32_t(start) * 31u + 7u);
+    double kbody = 0, gl = 0, gr = 0, gs = 0, f0 = 0;
+    Noise noise;
     double ph = 0, ph2 = 0, ph3 = 0, ph4 = 0, lp1 = 0, lp2 = 0, lp3 = 0;
     double body = 1, e1 = 1, e2 = 1, e3 = 1, e4 = 1;
-    double k1 = 1, k2 = 1, k3 = 1, k4 = 1;
-    const double f0 = midi_hz(n.pitch);
-    switch (D) {
-    case Drum::Kick: k1 = per_sample(0.032), k2 = per_sample(0.0015); break;
-    case Drum::Snare: k1 = per_sample(0.012), k2 = per_sample(0.04); break;
-    case Drum::Crash: k1 = per_sample(0.05); break;
-    case Drum::Tom: k1 = per_sample(0.025), k2 = per_sample(0.004); break;
-    case Drum::Timpani:
-        k1 = per_sample(0.06), k2 = std::pow(kbody, 1.6), k3 = std::pow(kbody, 2.2), k4 = std::pow(kbody, 2.5);
-        break;
-    default: break;
-    }
-    double k5 = per_sample(0.012), e5 = 1;
-    const size_t fade_from = total > fade ? total - fade : 0;
-    float* L = bus.l.data() + start;
-    float* R = bus.r.data() + start;
-    float* S = bus.send.data() + start;
-    for (size_t i = 0; i < total; ++i) {
-        double o = 0;
-        if constexpr (D == Drum::Kick) {
-            double top = in.drum_tone > 0 ? in.drum_tone : 160;
-            double f = 46 + (top - 46) * e1;
-            ph = wrap1(ph + f * inv_fs);
-            double click = noise.next() * e2 * 0.35;
-            lp1 += (click - lp1) * 0.3;
-            o = soft_sat(1.6 * st(ph) * body) * 0.9 + lp1;
-            e1 *= k1, e2 *= k2;
-        } else if constexpr (D == Drum::Snare) {
-            double tone = in.drum_tone > 0 ? in.drum_tone : 185;
-            double f = tone * (1 + 0.45 * e1);
-            ph = wrap1(ph + f * inv_fs);
-            double x = noise.next();
-            lp1 += (x - lp1) * 0.2;
-            double hp = x - lp1;
-            o = st(ph) * e2 * 0.55 + hp * body * 0.75;
-            e1 *= k1, e2 *= k2;
-        } else if constexpr (D == Drum::Hat || D == Drum::OpenHat || D == Drum::Crash) {
-            double x = noise.next();
-            double c = D == Drum::Crash ? 0.35 : 0.55;
-            lp1 += (x - lp1) * c;
-            double hp = x - lp1;
-            lp2 += (hp - lp2) * c;
-            double hp2 = hp - lp2;
-            if constexpr (D == Drum::Crash) {
-                lp3 += (hp2 - lp3) * 0.6;  // soften the very top
-                o = lp3 * (body * 0.8 + 0.6 * e1) * 1.2;
-                e1 *= k1;
-            } else {
-                o = hp2 * body * 1.3;
-            }
-        } else if constexpr (D == Drum::Tom) {
-            double f = f0 * (1 + 0.7 * e1);
-            ph = wrap1(ph + f * inv_fs);
-            o = soft_sat(1.3 * st(ph) * body) + noise.next() * e2 * 0.3;
-            e1 *= k1, e2 *= k2;
-        } else if constexpr (D == Drum::Timpani) {
-            double f = f0 * (1 + 0.025 * e1) * inv_fs;
-            ph = wrap1(ph + f);
-            ph2 = wrap1(ph2 + 1.504 * f);
-            ph3 = wrap1(ph3 + 1.742 * f);
-            ph4 = wrap1(ph4 + 2.0 * f);
-            double x = noise.next();
-            lp1 += (x - lp1) * 0.08;
-            o = st(ph) * body + 0.45 * st(ph2) * e2 + 0.25 * st(ph3) * e3 +
-                0.2 * st(ph4) * e4 + lp1 * 2.5 * e5;
-            o *= 0.8;
-            e1 *= k1, e2 *= k2, e3 *= k3, e4 *= k4, e5 *= k5;
-        }
-        body *= kbody;
-        if (i < 44) o *= double(i) * (1.0 / 44.0);                             // 1 ms onset, no click
-        if (i >= fade_from) o *= double(total - i) / double(fade);      // fade the last few ms
-        L[i] += float(o * gl);
-        R[i] += float(o * gr);
-        S[i] += float(o * gs);
-    }
-}
+    double k1 = 1, k2 = 1, k3 = 1, k4 = 1, k5 = 1, e5 = 1;
+    size_t fade_from = 0;
 
-void render_drum(const Instrument& in, const Note& n, int rate, size_t start, size_t limit, Bus& bus) {
-    if (start >= bus.size()) return;
-    switch (in.drum) {
-    case Drum::Kick: return render_drum<Drum::Kick>(in, n, rate, start, limit, bus);
-    case Drum::Snare: return render_drum<Drum::Snare>(in, n, rate, start, limit, bus);
-    case Drum::Hat: return render_drum<Drum::Hat>(in, n, rate, start, limit, bus);
-    case Drum::OpenHat: return render_drum<Drum::OpenHat>(in, n, rate, start, limit, bus);
-    case Drum::Crash: return render_drum<Drum::Crash>(in, n, rate, start, limit, bus);
-    case Drum::Tom: return render_drum<Drum::Tom>(in, n, rate, start, limit, bus);
-    case Drum::Timpani: return render_drum<Drum::Timpani>(in, n, rate, start, limit, bus);
-    case Drum::None: return;
+    // `limit` = frames until the next hit on the same track: a drum re-struck is damped first.
+    Hit(const Instrument& i, const Note& n, int rate, size_t at, size_t limit, size_t bus_size)
+        : in(i), fs(rate), inv_fs(1.0 / fs), dec(i.drum_decay > 0 ? i.drum_decay : drum_default_decay(i.drum)),
+          fade(size_t(0.005 * fs)), noise(uint32_t(at) * 31u + 7u) {
+        start = at;
+        total = std::min({size_t(dec * fs) + 1, bus_size - at, limit + fade});
+        // exp(-6.9 t / dec) reaches -60 dB at t = dec; every decay below runs as a per-sample product
+        auto per_sample = [&](double seconds_to_e) { return std::exp(-1.0 / (seconds_to_e * fs)); };
+        kbody = per_sample(dec / 6.9);
+        const Pan pan(in.pan);
+        const double amp = in.volume * n.velocity * 0.5;
+        gl = amp * pan.l, gr = amp * pan.r, gs = amp * in.echo;
+        f0 = midi_hz(n.pitch);
+        switch (D) {
+        case Drum::Kick: k1 = per_sample(0.032), k2 = per_sample(0.0015); break;
+        case Drum::Snare: k1 = per_sample(0.012), k2 = per_sample(0.04); break;
+        case Drum::Crash: k1 = per_sample(0.05); break;
+        case Drum::Tom: k1 = per_sample(0.025), k2 = per_sample(0.004); break;
+        case Drum::Timpani:
+            k1 = per_sample(0.06), k2 = std::pow(kbody, 1.6), k3 = std::pow(kbody, 2.2), k4 = std::pow(kbody, 2.5);
+            break;
+        default: break;
+        }
+        k5 = per_sample(0.012);
+        fade_from = total > fade ? total - fade : 0;
     }
+
+    void run(size_t count, float* L, float* R, float* S) override {
+        const size_t first = done, end = done + count;
+        for (size_t i = first; i < end; ++i) {
+            double o = 0;
+            if constexpr (D == Drum::Kick) {
+                double top = in.drum_tone > 0 ? in.drum_tone : 160;
+                double f = 46 + (top - 46) * e1;
+                ph = wrap1(ph + f * inv_fs);
+                double click = noise.next() * e2 * 0.35;
+                lp1 += (click - lp1) * 0.3;
+                o = soft_sat(1.6 * st(ph) * body) * 0.9 + lp1;
+                e1 *= k1, e2 *= k2;
+            } else if constexpr (D == Drum::Snare) {
+                double tone = in.drum_tone > 0 ? in.drum_tone : 185;
+                double f = tone * (1 + 0.45 * e1);
+                ph = wrap1(ph + f * inv_fs);
+                double x = noise.next();
+                lp1 += (x - lp1) * 0.2;
+                double hp = x - lp1;
+                o = st(ph) * e2 * 0.55 + hp * body * 0.75;
+                e1 *= k1, e2 *= k2;
+            } else if constexpr (D == Drum::Hat || D == Drum::OpenHat || D == Drum::Crash) {
+                double x = noise.next();
+                double c = D == Drum::Crash ? 0.35 : 0.55;
+                lp1 += (x - lp1) * c;
+                double hp = x - lp1;
+                lp2 += (hp - lp2) * c;
+                double hp2 = hp - lp2;
+                if constexpr (D == Drum::Crash) {
+                    lp3 += (hp2 - lp3) * 0.6;  // soften the very top
+                    o = lp3 * (body * 0.8 + 0.6 * e1) * 1.2;
+                    e1 *= k1;
+                } else {
+                    o = hp2 * body * 1.3;
+                }
+            } else if constexpr (D == Drum::Tom) {
+                double f = f0 * (1 + 0.7 * e1);
+                ph = wrap1(ph + f * inv_fs);
+                o = soft_sat(1.3 * st(ph) * body) + noise.next() * e2 * 0.3;
+                e1 *= k1, e2 *= k2;
+            } else if constexpr (D == Drum::Timpani) {
+                double f = f0 * (1 + 0.025 * e1) * inv_fs;
+                ph = wrap1(ph + f);
+                ph2 = wrap1(ph2 + 1.504 * f);
+                ph3 = wrap1(ph3 + 1.742 * f);
+                ph4 = wrap1(ph4 + 2.0 * f);
+                double x = noise.next();
+                lp1 += (x - lp1) * 0.08;
+                o = st(ph) * body + 0.45 * st(ph2) * e2 + 0.25 * st(ph3) * e3 +
+                    0.2 * st(ph4) * e4 + lp1 * 2.5 * e5;
+                o *= 0.8;
+                e1 *= k1, e2 *= k2, e3 *= k3, e4 *= k4, e5 *= k5;
+            }
+            body *= kbody;
+            if (i < 44) o *= double(i) * (1.0 / 44.0);                         // 1 ms onset, no click
+            if (i >= fade_from) o *= double(total - i) / double(fade);  // fade the last few ms
+            L[i - first] += float(o * gl);
+            R[i - first] += float(o * gr);
+            S[i - first] += float(o * gs);
+        }
+        done = end;
+    }
+};
+
+std::unique_ptr<Voice> make_hit(const Instrument& in, const Note& n, int rate, size_t start, size_t limit, size_t bus_size) {
+    switch (in.drum) {
+    case Drum::Kick: return std::make_unique<Hit<Drum::Kick>>(in, n, rate, start, limit, bus_size);
+    case Drum::Snare: return std::make_unique<Hit<Drum::Snare>>(in, n, rate, start, limit, bus_size);
+    case Drum::Hat: return std::make_unique<Hit<Drum::Hat>>(in, n, rate, start, limit, bus_size);
+    case Drum::OpenHat: return std::make_unique<Hit<Drum::OpenHat>>(in, n, rate, start, limit, bus_size);
+    case Drum::Crash: return std::make_unique<Hit<Drum::Crash>>(in, n, rate, start, limit, bus_size);
+    case Drum::Tom: return std::make_unique<Hit<Drum::Tom>>(in, n, rate, start, limit, bus_size);
+    case Drum::Timpani: return std::make_unique<Hit<Drum::Timpani>>(in, n, rate, start, limit, bus_size);
+    case Drum::None: break;
+    }
+    return nullptr;
 }
 
 double tail_seconds(const Song& s) {
@@ -779,6 +812,191 @@ inline double limit(double u) {  // linear to 0.8, then saturating smoothly towa
     double y = 0.8 + 0.2 * std::tanh((a - 0.8) / 0.2);
     return u < 0 ? -y : y;
 }
+
+// What a song's mix is made of: every note in mixing order (track by track, note by note) with
+// its first frame, and the echo.
+struct Plan {
+    const Song* song = nullptr;
+    int rate = 44100;
+    double spb = 0.5;
+    size_t n = 0, size = 0;  // frames played; frames mixed (past the end: what still rings)
+    size_t delay = 0;        // the echo's delay in frames, 0 without an echo
+    float feedback = 0;
+    struct Event {
+        size_t start = 0, limit = 0;  // limit: frames to the next hit of a drum on its track
+        size_t track = 0, note = 0;
+    };
+    std::vector<Event> events;
+    std::vector<size_t> by_start;  // indices into events, by first frame
+
+    Plan(const Song& s, int r) : song(&s), rate(r), spb(s.seconds_per_beat()) {
+        n = s.frames(rate);
+        size = n + size_t(tail_seconds(s) * rate);
+        for (size_t t = 0; t < s.tracks.size(); ++t) {
+            const Track& tr = s.tracks[t];
+            const bool drum = s.instruments[size_t(tr.instrument)].drum != Drum::None;
+            for (size_t k = 0; k < tr.notes.size(); ++k) {
+                Event e;
+                e.start = size_t(std::llround(tr.notes[k].beat * spb * rate));
+                if (e.start >= size) continue;
+                e.track = t, e.note = k, e.limit = size;
+                for (size_t m = k + 1; drum && m < tr.notes.size(); ++m) {
+                    size_t next = size_t(std::llround(tr.notes[m].beat * spb * rate));
+                    if (next > e.start) {
+                        e.limit = next - e.start;
+                        break;
+                    }
+                }
+                events.push_back(e);
+            }
+        }
+        by_start.resize(events.size());
+        for (size_t i = 0; i < events.size(); ++i) by_start[i] = i;
+        std::stable_sort(by_start.begin(), by_start.end(), [&](size_t x, size_t y) { return events[x].start < events[y].start; });
+        if (s.echo_beats > 0 && s.echo_feedback > 0) {
+            delay = std::max<size_t>(1, size_t(std::llround(s.echo_beats * spb * rate)));
+            feedback = float(s.echo_feedback);
+        }
+    }
+
+    std::unique_ptr<Voice> voice(size_t event) const {
+        const Event& e = events[event];
+        const Track& tr = song->tracks[e.track];
+        const Instrument& in = song->instruments[size_t(tr.instrument)];
+        const Note& note = tr.notes[e.note];
+        if (in.drum == Drum::None) return make_tone(in, note, spb, rate, e.start, size);
+        return make_hit(in, note, rate, e.start, e.limit, size);
+    }
+};
+
+// Mixes a song's frames in order, a piece at a time: the notes sounding in each piece, summed in
+// mixing order, and the ping-pong echo, so that any split gives the same samples as one piece.
+class Core {
+public:
+    explicit Core(const Plan& p) : plan_(p) {
+        el_.assign(p.delay, 0.f);
+        er_.assign(p.delay, 0.f);
+        sent_.assign(p.delay, 0.f);
+    }
+    size_t pos() const { return pos_; }
+    size_t bytes() const { return (el_.size() + er_.size() + sent_.size() + send_.capacity()) * sizeof(float); }
+
+    // A fresh mix starting at `frame` instead of 0: the notes sounding there are caught up, the
+    // echo starts empty (what earlier notes sent to it is missing).
+    void seek(size_t frame) {
+        std::vector<float> l, r, s;
+        while (next_ < plan_.by_start.size() && plan_.events[plan_.by_start[next_]].start < frame) {
+            const size_t ev = plan_.by_start[next_++];
+            std::unique_ptr<Voice> v = plan_.voice(ev);
+            if (v->start + v->total <= frame) continue;
+            while (v->start + v->done < frame) {
+                size_t c = std::min<size_t>(4096, frame - v->start - v->done);
+                l.assign(c, 0.f), r.assign(c, 0.f), s.assign(c, 0.f);
+                v->run(c, l.data(), r.data(), s.data());
+            }
+            insert(ev, std::move(v));
+        }
+        pos_ = frame;
+    }
+
+    // Mixes frames [pos, pos + count) into L and R (count <= the frames left).
+    void render(size_t count, float* L, float* R) {
+        std::fill(L, L + count, 0.f);
+        std::fill(R, R + count, 0.f);
+        send_.assign(count, 0.f);
+        float* S = send_.data();
+        const size_t end = pos_ + count;
+        while (next_ < plan_.by_start.size() && plan_.events[plan_.by_start[next_]].start < end) {
+            const size_t ev = plan_.by_start[next_++];
+            insert(ev, plan_.voice(ev));
+        }
+        for (auto& [ev, v] : voices_) {
+            const size_t from = std::max(pos_, v->start + v->done), to = std::min(end, v->start + v->total);
+            if (from < to) v->run(to - from, L + (from - pos_), R + (from - pos_), S + (from - pos_));
+        }
+        voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [](const auto& x) { return x.second->done >= x.second->total; }),
+                      voices_.end());
+        // ping-pong echo: the first repeat on the left, then right, left...; each repeat reads the
+        // other side `delay` frames back, so rings of `delay` frames hold what is needed
+        if (const size_t d = plan_.delay) {
+            const float fb = plan_.feedback;
+            for (size_t i = pos_; i < end; ++i) {
+                const size_t j = i % d, k = i - pos_;  // the rings hold frame i - d until it is overwritten
+                if (i >= d) {
+                    lp_ += (sent_[j] - lp_) * 0.35f;
+                    const float l = lp_ + fb * er_[j];
+                    const float r = fb * el_[j];
+                    el_[j] = l;
+                    er_[j] = r;
+                    L[k] += l;
+                    R[k] += r;
+                }
+                sent_[j] = S[k];
+            }
+        }
+        pos_ = end;
+    }
+
+private:
+    void insert(size_t ev, std::unique_ptr<Voice> v) {
+        auto at = std::lower_bound(voices_.begin(), voices_.end(), ev, [](const auto& x, size_t e) { return x.first < e; });
+        voices_.emplace(at, ev, std::move(v));
+    }
+    const Plan& plan_;
+    size_t pos_ = 0, next_ = 0;
+    std::vector<std::pair<size_t, std::unique_ptr<Voice>>> voices_;  // sounding, in mixing order
+    std::vector<float> el_, er_, sent_, send_;
+    float lp_ = 0;
+};
+
+// How hard the mix is driven into the limiter so that its loudest sample lands on the song's peak.
+double drive_of(const Song& song, float peak) {
+    return peak > 1e-9f ? 1.2 / peak * std::pow(10.0, (song.punch_db - 1.6) / 20.0) : 0.0;
+}
+
+inline int16_t to_sample(float v, double drive, double target) {
+    double y = target * limit(v * drive) * 32767.0;
+    y = std::clamp(y, -32766.0, 32766.0);
+    return int16_t(y < 0 ? y - 0.5 : y + 0.5);
+}
+
+// One-shots end in silence: the last 10 ms fade out. `first` is the song frame of l[0].
+void fade_end(size_t n, int rate, size_t first, float* l, float* r, size_t count) {
+    const size_t f = std::min(n, size_t(0.01 * rate));
+    for (size_t k = std::max(first, n - f); k < std::min(n, first + count); ++k) {
+        const float g = float(n - 1 - k) / float(f);
+        l[k - first] *= g;
+        r[k - first] *= g;
+    }
+}
+
+// The whole mix in one piece: a loop's tail carried round into its start, a one-shot's end faded.
+void mix_whole(const Song& song, int rate, bool wrap, std::vector<float>& l, std::vector<float>& r) {
+    const Plan plan(song, rate);
+    const size_t n = plan.n;
+    l.assign(plan.size, 0.f);
+    r.assign(plan.size, 0.f);
+    {
+        Core core(plan);
+        core.render(plan.size, l.data(), r.data());
+    }
+    if (song.loop && wrap && n > 0) {
+        for (size_t i = n; i < plan.size; ++i) {
+            l[i % n] += l[i];
+            r[i % n] += r[i];
+        }
+    }
+    l.resize(n);
+    r.resize(n);
+    if (!song.loop) fade_end(n, rate, 0, l.data(), r.data(), n);
+}
+
+float peak_of(const std::vector<float>& l, const std::vector<float>& r) {
+    float peak = 0;
+    for (size_t i = 0; i < l.size(); ++i) peak = std::max({peak, std::fabs(l[i]), std::fabs(r[i])});
+    return peak;
+}
+
 
 }  // namespace
 
@@ -807,87 +1025,121 @@ Song parse(std::string_view text, std::string_view name) {
 }
 
 Pcm render(const Song& song, const RenderOptions& opt) {
-    const int rate = opt.rate;
-    const size_t n = song.frames(rate);
-    const size_t extra = size_t(tail_seconds(song) * rate);
-    Bus bus;
-    bus.l.assign(n + extra, 0.f);
-    bus.r.assign(n + extra, 0.f);
-    bus.send.assign(n + extra, 0.f);
-    const double spb = song.seconds_per_beat();
-    for (const Track& tr : song.tracks) {
-        const Instrument& in = song.instruments[size_t(tr.instrument)];
-        for (size_t k = 0; k < tr.notes.size(); ++k) {
-            const Note& note = tr.notes[k];
-            size_t start = size_t(std::llround(note.beat * spb * rate));
-            if (in.drum == Drum::None) {
-                render_tone(in, note, spb, rate, start, bus);
-                continue;
-            }
-            size_t limit = bus.size();
-            for (size_t m = k + 1; m < tr.notes.size(); ++m) {
-                size_t next = size_t(std::llround(tr.notes[m].beat * spb * rate));
-                if (next > start) {
-                    limit = next - start;
-                    break;
-                }
-            }
-            render_drum(in, note, rate, start, limit, bus);
-        }
-    }
-    // ping-pong echo: the first repeat on the left, then right, left...
-    if (song.echo_beats > 0 && song.echo_feedback > 0) {
-        const size_t d = std::max<size_t>(1, size_t(std::llround(song.echo_beats * spb * rate)));
-        // each repeat reads the other side d frames back: rings of d frames hold what is needed
-        std::vector<float> el(d, 0.f), er(d, 0.f);
-        const float fb = float(song.echo_feedback);
-        float lp = 0;
-        for (size_t i = d; i < bus.size(); ++i) {
-            const size_t j = i % d;  // holds frame i - d until it is overwritten with frame i
-            lp += (bus.send[i - d] - lp) * 0.35f;
-            const float l = lp + fb * er[j];
-            const float r = fb * el[j];
-            el[j] = l;
-            er[j] = r;
-            bus.l[i] += l;
-            bus.r[i] += r;
-        }
-    }
-    bus.send = std::vector<float>();  // not needed past the echo: free it before the PCM is made
-    if (song.loop && opt.wrap_loop_tail && n > 0) {
-        for (size_t i = n; i < bus.size(); ++i) {
-            bus.l[i % n] += bus.l[i];
-            bus.r[i % n] += bus.r[i];
-        }
-    }
-    bus.l.resize(n);
-    bus.r.resize(n);
-    if (!song.loop) {  // one-shots end in silence
-        size_t f = std::min(n, size_t(0.01 * rate));
-        for (size_t i = 0; i < f; ++i) {
-            float g = float(i) / float(f);
-            bus.l[n - 1 - i] *= g;
-            bus.r[n - 1 - i] *= g;
-        }
-    }
-    float peak = 0;
-    for (size_t i = 0; i < n; ++i) peak = std::max({peak, std::fabs(bus.l[i]), std::fabs(bus.r[i])});
+    std::vector<float> l, r;
+    mix_whole(song, opt.rate, opt.wrap_loop_tail, l, r);
+    const size_t n = l.size();
     Pcm pcm;
-    pcm.rate = rate;
+    pcm.rate = opt.rate;
     pcm.samples.resize(n * 2);
     const double target = std::pow(10.0, song.peak_db / 20.0);
     // the top punch_db (1.6 dB unless the song asks for more) go through the limiter
-    double drive = peak > 1e-9f ? 1.2 / peak * std::pow(10.0, (song.punch_db - 1.6) / 20.0) : 0.0;
-    if (!opt.normalize) drive = 1.0 / target;
+    const double drive = opt.normalize ? drive_of(song, peak_of(l, r)) : 1.0 / target;
     for (size_t i = 0; i < n; ++i) {
-        for (int c = 0; c < 2; ++c) {
-            double x = (c == 0 ? bus.l[i] : bus.r[i]) * drive;
-            double y = target * limit(x) * 32767.0;
-            y = std::clamp(y, -32766.0, 32766.0);
-            pcm.samples[2 * i + size_t(c)] = int16_t(y < 0 ? y - 0.5 : y + 0.5);
-        }
+        pcm.samples[2 * i] = to_sample(l[i], drive, target);
+        pcm.samples[2 * i + 1] = to_sample(r[i], drive, target);
     }
     return pcm;
+}
+
+float raw_peak(const Song& song, int rate) {
+    std::vector<float> l, r;
+    mix_whole(song, rate, true, l, r);
+    return peak_of(l, r);
+}
+
+// A stream sums mixes of the song that run side by side, each reading song frame T + offset at
+// output frame T: the current pass (offset -start of the pass) and what still rings past the end
+// of the passes before it, frames n + k, 2n + k... as render() carries them round into frame k.
+// Before the first pass there is no earlier pass: stand-ins start shortly before the end (early
+// enough that the echo they start without has died away to nothing) and are run up to the end.
+struct Stream::Impl {
+    static constexpr size_t kPiece = 4096;
+    Song song;
+    Plan plan;
+    double drive = 0, target = 1;
+    size_t made = 0;  // frames made, all passes
+    struct Mix {
+        long long offset;
+        std::unique_ptr<Core> core;
+        size_t frame(size_t t) const { return size_t((long long)t + offset); }
+    };
+    std::vector<Mix> mixes;  // by offset, the current pass first
+    std::vector<float> l, r, tl, tr;
+
+    Impl(Song s, float peak, int rate) : song(std::move(s)), plan(song, rate) {
+        target = std::pow(10.0, song.peak_db / 20.0);
+        drive = drive_of(song, peak);
+        mixes.push_back({0, std::make_unique<Core>(plan)});
+        if (song.loop && plan.n > 0) {
+            // an echo repeat is `feedback` times the one before: after this many it is below 1e-7
+            size_t warm = 0;
+            if (plan.delay > 0)
+                warm = plan.delay * (size_t(std::ceil(std::log(1e-7) / std::log(double(plan.feedback)))) + 2);
+            const size_t from = plan.n > warm ? plan.n - warm : 0;
+            for (size_t m = 1; m * plan.n < plan.size; ++m) {
+                auto c = std::make_unique<Core>(plan);
+                c->seek(from);
+                mixes.push_back({(long long)(m * plan.n), std::move(c)});
+            }
+        }
+        l.resize(kPiece), r.resize(kPiece), tl.resize(kPiece), tr.resize(kPiece);
+    }
+
+    bool prepare(size_t budget) {
+        for (Mix& m : mixes) {
+            while (m.core->pos() < m.frame(made)) {
+                if (budget == 0) return false;
+                const size_t c = std::min({kPiece, budget, m.frame(made) - m.core->pos()});
+                m.core->render(c, tl.data(), tr.data());
+                budget -= c;
+            }
+        }
+        return true;
+    }
+
+    size_t read(int16_t* out, size_t max) {
+        prepare(SIZE_MAX);
+        const size_t n = plan.n;
+        size_t done = 0;
+        while (done < max && n > 0 && (song.loop || made < n)) {
+            const size_t k = made % n;
+            if (song.loop && k == 0 && made > 0) mixes.insert(mixes.begin(), Mix{-(long long)made, std::make_unique<Core>(plan)});
+            mixes.erase(std::remove_if(mixes.begin(), mixes.end(), [&](const Mix& m) { return m.frame(made) >= plan.size; }),
+                        mixes.end());
+            const size_t count = std::min({max - done, n - k, kPiece});
+            mixes.front().core->render(count, l.data(), r.data());
+            for (size_t i = 1; i < mixes.size(); ++i) {
+                const size_t c = std::min(count, plan.size - mixes[i].frame(made));
+                mixes[i].core->render(c, tl.data(), tr.data());
+                for (size_t f = 0; f < c; ++f) {
+                    l[f] += tl[f];
+                    r[f] += tr[f];
+                }
+            }
+            if (!song.loop) fade_end(n, plan.rate, k, l.data(), r.data(), count);
+            for (size_t f = 0; f < count; ++f) {
+                out[2 * (done + f)] = to_sample(l[f], drive, target);
+                out[2 * (done + f) + 1] = to_sample(r[f], drive, target);
+            }
+            done += count;
+            made += count;
+        }
+        return done;
+    }
+};
+
+Stream::Stream(Song song, float raw_peak, int rate) : impl_(std::make_unique<Impl>(std::move(song), raw_peak, rate)) {}
+Stream::~Stream() = default;
+size_t Stream::frames() const { return impl_->plan.n; }
+bool Stream::loops() const { return impl_->song.loop; }
+bool Stream::prepare(size_t budget) { return impl_->prepare(budget); }
+size_t Stream::read(int16_t* out, size_t max) { return impl_->read(out, max); }
+size_t Stream::position() const { return impl_->plan.n ? impl_->made % impl_->plan.n : 0; }
+bool Stream::ended() const { return !impl_->song.loop && impl_->made >= impl_->plan.n; }
+size_t Stream::bytes() const {
+    size_t b = (impl_->l.size() + impl_->r.size() + impl_->tl.size() + impl_->tr.size()) * sizeof(float);
+    for (const auto& m : impl_->mixes) b += m.core->bytes();
+    return b;
 }
 
 Pcm render_text(std::string_view text, std::string_view name) { return render(parse(text, name)); }

@@ -76,6 +76,7 @@
 // ---------------------------------------------------------------------------------------
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -167,6 +168,37 @@ struct RenderOptions {
 // through a soft limiter (no sample ever reaches full scale). Drum hits on one track damp
 // the previous hit. Safe to call from several threads at once for different songs.
 Pcm render(const Song& song, const RenderOptions& opt = {});
+
+// The loudest sample of a song's mix before render() sets its level (what it scales by). Costs
+// as much as rendering the song; a game keeps a table of these made beforehand.
+float raw_peak(const Song& song, int rate = 44100);
+
+// A song made a piece at a time as it plays, from its start: the same samples render() makes
+// (for a loop, its first pass can differ from them by 1 in a few samples where its end rings
+// into its start), a loop going round again for ever. `raw_peak` (as raw_peak() finds it) sets
+// the level before anything is made. Holds a few pieces and the echo, not the song's PCM.
+class Stream {
+public:
+    Stream(Song song, float raw_peak, int rate = 44100);
+    ~Stream();
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    size_t frames() const;  // one pass
+    bool loops() const;
+    // A loop's first frames need its end, which rings into them: does at most about `budget`
+    // frames' worth of that work; true once the first read() costs no more than its own frames.
+    bool prepare(size_t budget);
+    // Writes the next frames (interleaved stereo) and returns how many: `max`, unless a one-shot
+    // reaches its end. Finishes prepare() first when it is not done.
+    size_t read(int16_t* out, size_t max);
+    size_t position() const;  // the frame of the pass that read() makes next
+    bool ended() const;       // a one-shot made to its end
+    size_t bytes() const;     // the memory it holds for rendering
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // parse + render.
 Pcm render_text(std::string_view text, std::string_view name = "song");

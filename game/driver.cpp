@@ -16,7 +16,18 @@ void inject(eng::Engine& e, const ScriptEvent& ev) {
 }
 
 void PlayDriver::before_step(eng::Engine& e) {
-    while (next_ < script_.size() && script_[next_].step <= step_) inject(e, script_[next_++]);
+    while (next_ < script_.size() && script_[next_].step <= step_) {
+        const ScriptEvent& ev = script_[next_++];
+        inject(e, ev);
+        const bool down = ev.kind == ScriptEvent::Press;
+        if (ev.kind == ScriptEvent::Tilt) tilt_ = ev.a;
+        if ((down || ev.kind == ScriptEvent::Release) && ev.key == eng::Key::Left) left_ = down;
+        if ((down || ev.kind == ScriptEvent::Release) && ev.key == eng::Key::Right) right_ = down;
+    }
+    // set in every step: a window works the tilt out afresh before each one
+    if (left_ || right_) e.input().set_tilt(left_ == right_ ? 0 : left_ ? -1 : 1);
+    else if (steered_) e.input().set_tilt(tilt_);
+    steered_ = left_ || right_;
     if (autoplay) player_.drive(e);
     ++step_;
 }

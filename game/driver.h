@@ -18,6 +18,9 @@ public:
     bool autoplay = false;  // the built-in player steers (the browser may switch it at any time)
 
     // The script's events due at this step go to the input, then the built-in player steers.
+    // A script's left and right arrows steer as a desktop's arrow keys do: while either is held the
+    // virtual device is tilted fully to that side (both held: straight on); once neither is held the
+    // tilt is the script's own again (its last `tilt`, or 0).
     void before_step(eng::Engine& e);
     long steps() const { return step_; }  // steps driven so far
 
@@ -25,6 +28,9 @@ private:
     std::vector<ScriptEvent> script_;
     size_t next_ = 0;
     long step_ = 0;
+    bool left_ = false, right_ = false;  // the script holds that arrow key
+    bool steered_ = false;               // the arrows tilted the device in the last step
+    double tilt_ = 0;                    // the script's own tilt
     AutoPlayer player_;
 };
 

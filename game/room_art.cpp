@@ -6,6 +6,7 @@
 
 #include "core/globals.h"
 #include "core/levels.h"
+#include "core/solid.h"
 #include "menus/level_select.h"
 #include "story/opening.h"
 
@@ -56,6 +57,7 @@ std::vector<const eng::Sprite*> room_art(const eng::Engine& e, const std::string
     if (const eng::RoomDef* r = e.find_room(room)) {
         for (const auto& p : r->instances) {
             if (!p.sprite.empty()) add(p.sprite);
+            if (const eng::Sprite* side = ground_side_piece(p.sprite)) out.push_back(side);  // drawn beside a ground
             if (const eng::Kind* k = eng::Registry::get().find(p.kind); k && !k->info.sprite.empty()) add(k->info.sprite);
         }
     }

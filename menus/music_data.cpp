@@ -2,6 +2,8 @@
 
 #include <future>
 
+#include "engine/log.h"
+
 namespace grimbeak {
 namespace {
 
@@ -549,6 +551,35 @@ eng::Pcm render_game_sound(const std::string& name) {
 bool game_sound_is_music(const std::string& name) {
     const Entry* e = find(name);
     return e && (e->loops || e->name == "sndCutscene");
+}
+
+uint64_t song_text_hash(std::string_view text) {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a
+    for (char ch : text) {
+        h ^= uint8_t(ch);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+float table_raw_peak(const std::string& name) {
+    const Entry* e = find(name);
+    if (!e) return -1;
+    for (size_t i = 0; i < kTrackPeakCount; ++i)
+        if (name == kTrackPeaks[i].name && kTrackPeaks[i].text_hash == song_text_hash(e->text)) return kTrackPeaks[i].raw_peak;
+    return -1;
+}
+
+std::unique_ptr<eng::synth::Stream> open_game_track(const std::string& name) {
+    const Entry* e = find(name);
+    if (!e || !game_sound_is_music(name)) return nullptr;
+    eng::synth::Song song = eng::synth::parse(e->text, e->name);
+    float peak = table_raw_peak(name);
+    if (peak < 0) {
+        eng::debug_log("music " + name + " is not in the table of peaks (render_music --peaks): measured first");
+        peak = eng::synth::raw_peak(song);
+    }
+    return std::make_unique<eng::synth::Stream>(std::move(song), peak);
 }
 
 }  // namespace grimbeak

@@ -6,7 +6,9 @@
 // sndFoodFrenzy, sndCatch2/3/4, sndHit, sndJump, sndTick, sndWin, sndLose, sndTimeUp, sndCannon,
 // sndMeteor, sndZap, sndThunder, sndStampede, sndOrb, sndSlide, sndTap.
 #pragma once
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +37,24 @@ eng::Pcm render_game_sound(const std::string& name);
 
 // True for the music tracks (the looping ones and the cutscene's), as opposed to effects.
 bool game_sound_is_music(const std::string& name);
+
+// A music track made as it plays (nullptr for a name that is no music track). Its level comes
+// from the table of raw peaks below, so its first piece is scaled as the whole track is; a track
+// whose notes changed since the table was made is measured first (as costly as rendering it).
+std::unique_ptr<eng::synth::Stream> open_game_track(const std::string& name);
+
+// Each music track's raw peak (eng::synth::raw_peak), made beforehand with `render_music --peaks`,
+// which prints this table for menus/music_peaks.cpp; `text_hash` is song_text_hash() of the
+// notes it was made from.
+struct TrackPeak {
+    const char* name;
+    uint64_t text_hash;
+    float raw_peak;
+};
+extern const TrackPeak kTrackPeaks[];
+extern const size_t kTrackPeakCount;
+uint64_t song_text_hash(std::string_view text);
+// The table's peak for a track, or a negative number when the table has none for its notes.
+float table_raw_peak(const std::string& name);
 
 }  // namespace grimbeak

@@ -73,6 +73,72 @@ TEST_F(LevelStart, EveryLevelStagesItsEntranceOnTime) {
     }
 }
 
+// The walk-ons start 300 px outside the room, which a 32:9 screen shows (room x -538 .. 1738): there
+// they are drawn further out, so they come in from out of sight, and arrive at their stop points at
+// the same step; up to 21:9 they are drawn at their own places. Their places never change.
+TEST_F(LevelStart, OnTheWidestScreensTheWalkOnsComeInFromOutOfSight) {
+    struct Case { const char* room; int w, h; bool stretched; };
+    for (Case c : {Case{"rmEagle", 3840, 1080, true}, Case{"rmKangaroo", 3840, 1080, true},
+                   Case{"rmElephant", 3840, 1080, true}, Case{"rmEagle", 2520, 1080, false},
+                   Case{"rmElephant", 2520, 1080, false}, Case{"rmKangaroo", 1024, 768, false}}) {
+        SCOPED_TRACE(std::string(c.room) + " at " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        const Level* lvl = nullptr;
+        for (const Level& l : levels())
+            if (c.room == std::string(l.room)) lvl = &l;
+        ASSERT_NE(lvl, nullptr);
+        eng::Engine en;  // afresh for each case
+        Globals gl;
+        setup_engine(en, gl);
+        gl.save_dir = g.save_dir;
+        en.set_canvas(&canvas);
+        en.set_display(c.w, c.h);
+        en.seed(1, true);
+        en.start(c.room);
+        double left = 0, right = 0, y = 0;
+        en.display_to_room(0, 0, left, y);
+        en.display_to_room(c.w, 0, right, y);
+        const eng::Sprite* walk[2] = {eng::SpriteStore::get().find("sprChickenWalkR"),
+                                      eng::SpriteStore::get().find(lvl->walk_sprite)};
+        const double stop[2] = {kLevelRoomWidth / 3.0, kLevelRoomWidth * 2 / 3.0};
+        int arrival[2] = {-1, -1};  // the step at which each stands at its stop point
+        for (int step = 0; step < 80 && (arrival[0] < 0 || arrival[1] < 0); ++step) {
+            canvas.clear();
+            en.step();
+            for (int who = 0; who < 2; ++who) {
+                if (arrival[who] >= 0) continue;
+                const eng::Instance* w = nullptr;
+                for (const auto& i : en.instances())
+                    if (i->kind->name() == (who == 0 ? "objChickenWalkOn" : lvl->walk_on)) w = i.get();
+                ASSERT_NE(w, nullptr) << "step " << step;
+                const eng::RecordingCanvas::Op* drawn = nullptr;
+                for (const auto& op : canvas.ops)
+                    if (op.kind == eng::RecordingCanvas::Op::Sprite && op.name == w->sprite_index->name) drawn = &op;
+                ASSERT_NE(drawn, nullptr) << "step " << step;
+                const bool there = std::fabs(w->x - stop[who]) < 1e-6;
+                if (there) arrival[who] = step;
+                if (!c.stretched || there) {
+                    EXPECT_DOUBLE_EQ(drawn->x, w->x) << "step " << step;
+                    continue;
+                }
+                // further out than its place, never nearer
+                EXPECT_GT(std::fabs(drawn->x - stop[who]), std::fabs(w->x - stop[who])) << "step " << step;
+                if (step == 0 && who == 0) {
+                    EXPECT_LT(drawn->x + walk[0]->width - walk[0]->origin_x, left);
+                }
+                if (step == 0 && who == 1) {
+                    EXPECT_GT(drawn->x - walk[1]->origin_x, right);
+                }
+            }
+        }
+        EXPECT_GE(arrival[0], 0);
+        EXPECT_GE(arrival[1], 0);
+        // at the same step, as on any screen (the kangaroo hops along its own path)
+        if (c.room != std::string("rmKangaroo")) {
+            EXPECT_EQ(arrival[0], arrival[1]);
+        }
+    }
+}
+
 TEST_F(LevelStart, TheKangarooWaitsForTheChicken) {
     start("rmKangaroo");
     int chicken = run_until([&] { return e.exists<ObjPlayer>(); });

@@ -2,10 +2,13 @@
 // behind while the level's animator pages the flip-book layers in front of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/levels.h"
+#include "core/solid.h"
+#include "game/room_art.h"
 #include "hazards/scenery.h"
 #include "tests/game_fixture.h"
 
@@ -59,6 +62,37 @@ TEST_F(Scenery, TheOtherLevelsKeepOneStillBackdrop) {
         to_match_start(l.room);
         ASSERT_EQ(e.backdrops().size(), 1u);
         EXPECT_EQ(e.backdrops()[0].sprite, l.backdrop);
+    }
+}
+
+// Beside the room each ground is drawn again at its own height: as its side piece where it has one
+// (the same ground without its humps, stump or markings), else as itself; and the side piece is made
+// ready with the room's other art.
+TEST_F(Scenery, GroundsAreDrawnBesideTheRoomAsTheirSidePieces) {
+    struct Case { const char* room; const char* piece; const char* beside; };
+    const Case cases[] = {{"rmPenguin", "sprGroundIce", "sprGroundIceSide"},
+                          {"rmBull", "sprGroundStadium", "sprGroundStadiumSide"},
+                          {"rmTutorial", "sprGroundStadium", "sprGroundStadiumSide"},
+                          {"rmShark", "sprGroundShore", "sprGroundShore"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        if (&c == cases) {
+            start(c.room);
+        } else {
+            e.goto_room(c.room);  // the next room on the same engine
+            run(1);
+        }
+        run(1);
+        const auto* gr = e.first<ObjGround>();
+        ASSERT_NE(gr, nullptr);
+        std::vector<std::pair<std::string, double>> ops;
+        for (const auto& op : canvas.ops)
+            if (op.kind == eng::RecordingCanvas::Op::Sprite && op.y == gr->y && op.name.rfind("sprGround", 0) == 0)
+                ops.emplace_back(op.name, op.x);
+        using P = std::pair<std::string, double>;
+        EXPECT_EQ(ops, (std::vector<P>{{c.beside, gr->x - 1199}, {c.piece, gr->x}, {c.beside, gr->x + 1199}}));
+        const auto art = room_art(e, c.room);
+        EXPECT_TRUE(std::any_of(art.begin(), art.end(), [&](const eng::Sprite* s) { return s->name == c.beside; }));
     }
 }
 

@@ -21,6 +21,16 @@ TEST(StepClock, HoldsThirtyStepsPerSecondAtAnyFrameRate) {
     }
 }
 
+TEST(StepClock, TheBrowsersBoundKeepsGameTimeWhileFramesComeUpToAQuarterSecondApart) {
+    // a slow phone's frames, 83 to 250 ms apart: all of each frame's steps are caught up
+    for (double frame_ms : {83.0, 150.0, 250.0}) {
+        eng::StepClock c(30, 8);
+        int n = 0;
+        for (double t = 0; t < 10000; t += frame_ms) n += c.due(t, false);
+        EXPECT_NEAR(n, 300, 8) << "frame every " << frame_ms << " ms";
+    }
+}
+
 TEST(StepClock, CatchesUpOnlyAFewStepsAfterAStall) {
     eng::StepClock c(30, 4);
     EXPECT_EQ(c.due(0, false), 1);

@@ -1,10 +1,11 @@
 // What every room shows around itself, at the screen shapes people hold: tablets at 4:3, monitors
-// at 16:10, 16:9 and 21:9, phones at 19.5:9 and 20:9. Each room is drawn for real (levels mid-match,
+// at 16:10, 16:9 and 21:9, phones at 19.5:9 and 20:9 (also at a phone's 2400 x 1080). Each room is drawn for real (levels mid-match,
 // and once more with the view turned by a shake; the others as they open) and fails on
 // - a pixel of the clear colour (the test paints it a colour no art uses);
 // - a ground line that steps across the room's edge (levels and the tutorial): the rows just
 //   outside the edge must line up with the rows just inside without any vertical shift;
-// - a hairline running down the room's edge (a seam where scene and surroundings meet);
+// - a hairline running down the room's edge (a seam where scene and surroundings meet), or down
+//   the ground where the ground piece meets its copies beside the room;
 // - a strip beside the room that is the mirror image of the room's own edge strip: the strip
 //   outside and the flipped strip inside, less their row and column means, correlate above
 //   kMirrorLimit. Mirrored copies score about 1; side scenery drawn for the sides scores low.
@@ -42,10 +43,17 @@ constexpr double kMirrorLimit = 0.75;
 // A hairline down the room's edge in more than this share of its rows is a seam (today's mirrored
 // scenery: 0.22 to 0.6 in most rooms; a paving joint that falls on the edge: about 0.15).
 constexpr double kSeamLimit = 0.2;
+// In the ground piece's band, where the piece meets its copies, the same art runs on across the edge:
+// a hairline there in more than this share of the band's rows is a seam (the piece's half covered
+// last column drawn over its copy, at 2400 x 1080: stadium 1.0, palace 0.62, ice 0.19; without it at
+// most 0.03).
+constexpr double kGroundSeamLimit = 0.1;
 
 struct Shape { const char* name; int w, h; };
 const Shape kShapes[] = {{"4:3", 1024, 768},    {"16:10", 1152, 720}, {"16:9", 1280, 720},
-                         {"19.5:9", 1560, 720}, {"20:9", 1600, 720},  {"21:9", 1680, 720}};
+                         {"19.5:9", 1560, 720}, {"20:9", 1600, 720},  {"21:9", 1680, 720},
+                         // a phone's own pixels: where a piece's edge falls within a pixel differs with the size
+                         {"20:9 at 2400", 2400, 1080}};
 
 // Backdrops still waiting for their hand-drawn surroundings: their rooms are drawn and their figures
 // printed but not held against them, until the manifest names their surroundings. Empty once every
@@ -104,6 +112,7 @@ struct Figures {
     double mirror[4] = {0, 0, 0, 0};  // left, right, top, bottom; 0 where the screen shows no strip
     int ground_shift[2] = {0, 0};     // left, right edge: the rows outside best match the inside shifted by this
     double seam[2] = {0, 0};          // left, right edge: the share of rows where a hairline runs down the edge
+    double ground_seam[2] = {0, 0};   // the same in the ground piece's band, where it meets its copies
 };
 
 const char* const kSide[4] = {"left", "right", "top", "bottom"};
@@ -214,30 +223,45 @@ struct Surroundings : gt::GameTest {
     }
 
     // A hairline down the room's edge: one or two columns at the edge that differ from the columns on
-    // both sides of them while those two agree (a seam where scene and surroundings meet).
+    // both sides of them while those two agree (a seam where scene and surroundings meet), as the
+    // share of the picture's rows T..B-1 it runs through.
+    static double hairline(const Picture& p, double ex, int T, int B) {
+        int most = 0;
+        for (int x = int(ex) - 2; x <= int(ex) + 2; ++x) {
+            if (x < 1 || x + 2 >= p.w) continue;
+            int n = 0;
+            for (int y = T; y < B; ++y)
+                for (int wd : {1, 2}) {
+                    const uint8_t *a = p.at(x - 1, y), *b = p.at(x, y), *c = p.at(x + wd, y);
+                    auto d = [](const uint8_t* u, const uint8_t* v) {
+                        return std::abs(u[0] - v[0]) + std::abs(u[1] - v[1]) + std::abs(u[2] - v[2]);
+                    };
+                    if (d(a, b) > 9 && d(b, c) > 9 && d(a, c) < 6) {
+                        ++n;
+                        break;
+                    }
+                }
+            most = std::max(most, n);
+        }
+        return B > T ? double(most) / (B - T) : 0;
+    }
     void seam_figures(const Picture& p, const eng::ViewFit& f, Figures& out) const {
         const int T = std::max(0, int(std::ceil(f.off_y))), B = std::min(p.h, int(std::floor(f.off_y + e.view().h * f.scale)));
-        for (int edge = 0; edge < 2; ++edge) {
-            const double ex = f.off_x + (edge == 0 ? 0.0 : e.view().w) * f.scale;
-            int most = 0;
-            for (int x = int(ex) - 2; x <= int(ex) + 2; ++x) {
-                if (x < 1 || x + 2 >= p.w) continue;
-                int n = 0;
-                for (int y = T; y < B; ++y)
-                    for (int wd : {1, 2}) {
-                        const uint8_t *a = p.at(x - 1, y), *b = p.at(x, y), *c = p.at(x + wd, y);
-                        auto d = [](const uint8_t* u, const uint8_t* v) {
-                            return std::abs(u[0] - v[0]) + std::abs(u[1] - v[1]) + std::abs(u[2] - v[2]);
-                        };
-                        if (d(a, b) > 9 && d(b, c) > 9 && d(a, c) < 6) {
-                            ++n;
-                            break;
-                        }
-                    }
-                most = std::max(most, n);
-            }
-            out.seam[edge] = B > T ? double(most) / (B - T) : 0;
-        }
+        for (int edge = 0; edge < 2; ++edge)
+            out.seam[edge] = hairline(p, f.off_x + (edge == 0 ? 0.0 : e.view().w) * f.scale, T, B);
+        // where the ground piece meets its copies beside the room: below its top line, to its bottom
+        const auto grounds = e.all<grimbeak::ObjGround>();
+        if (grounds.empty()) return;
+        const grimbeak::ObjGround* gr = grounds.front();
+        const eng::Sprite* s = gr->sprite_index;
+        const eng::Mask& mask = s->mask(0);
+        int top = 0;
+        while (top < mask.h && !mask.at(0, top)) ++top;
+        const double piece_top = gr->y - s->origin_y - e.view().y;
+        const int gT = std::max(0, int(std::ceil(f.off_y + (piece_top + top + 6) * f.scale)));
+        const int gB = std::min(p.h, int(std::floor(f.off_y + (piece_top + s->height - 2) * f.scale)));
+        for (int edge = 0; edge < 2; ++edge)
+            out.ground_seam[edge] = hairline(p, f.off_x + ((edge == 0 ? 0 : e.room_width()) - e.view().x) * f.scale, gT, gB);
     }
 
     // The ground line at each room edge: the rows just outside against the rows just inside.
@@ -308,9 +332,11 @@ struct Surroundings : gt::GameTest {
             if (!listed) EXPECT_EQ(fig.clear, 0) << "pixels of the clear colour";
             else if (fig.clear) std::printf("awaiting: %s at %s: %ld pixels of the clear colour\n", what.c_str(), s.name, fig.clear);
             if (const char* keep = std::getenv("GRIMBEAK_SURROUNDINGS_SHOTS"); keep && *keep)
-                std::printf("figures: %s at %s: clear %ld, mirror %.2f %.2f %.2f %.2f, ground %d %d, seam %.3f %.3f\n",
+                std::printf("figures: %s at %s: clear %ld, mirror %.2f %.2f %.2f %.2f, ground %d %d, seam %.3f %.3f, "
+                            "ground seam %.3f %.3f\n",
                             what.c_str(), s.name, fig.clear, fig.mirror[0], fig.mirror[1], fig.mirror[2], fig.mirror[3],
-                            fig.ground_shift[0], fig.ground_shift[1], fig.seam[0], fig.seam[1]);
+                            fig.ground_shift[0], fig.ground_shift[1], fig.seam[0], fig.seam[1], fig.ground_seam[0],
+                            fig.ground_seam[1]);
             for (int side = 0; side < 4; ++side) {
                 if (listed) {
                     if (fig.mirror[side] > kMirrorLimit)
@@ -322,6 +348,8 @@ struct Surroundings : gt::GameTest {
             }
             for (int edge = 0; edge < 2 && !listed; ++edge) {
                 EXPECT_LE(fig.seam[edge], kSeamLimit) << "a hairline runs down the " << kSide[edge] << " edge";
+                EXPECT_LE(fig.ground_seam[edge], kGroundSeamLimit)
+                    << "a hairline runs down the ground at the " << kSide[edge] << " edge";
             }
             for (int edge = 0; edge < 2; ++edge) {
                 if (listed) {

@@ -200,3 +200,128 @@ TEST_F(GameSounds, LengthsAreKnownWithoutRendering) {
     for (const auto& [name, p] : *sounds) EXPECT_DOUBLE_EQ(lengths.at(name), p.seconds()) << name;
 }
 
+
+namespace {
+
+// What a stream makes, read in pieces of the given sizes (cycled) until `frames` are read or it ends.
+std::vector<int16_t> read_stream(synth::Stream& s, size_t frames, std::initializer_list<size_t> pieces) {
+    std::vector<int16_t> out(2 * frames);
+    size_t got = 0;
+    for (size_t k = 0; got < frames; ++k) {
+        const size_t want = std::min(*(pieces.begin() + long(k % pieces.size())), frames - got);
+        const size_t n = s.read(out.data() + 2 * got, want);
+        got += n;
+        if (n < want) break;
+    }
+    out.resize(2 * got);
+    return out;
+}
+
+// Samples of pass `pass` (0 = the first) of a stream's output that differ from the whole render,
+// and by how much at most.
+struct Diff {
+    size_t count = 0;
+    int most = 0;
+};
+Diff differ(const std::vector<int16_t>& streamed, const Pcm& whole, size_t pass) {
+    Diff d;
+    const size_t base = pass * whole.samples.size();
+    for (size_t i = 0; i < whole.samples.size(); ++i) {
+        const int x = std::abs(int(streamed.at(base + i)) - whole.samples[i]);
+        d.count += x != 0;
+        d.most = std::max(d.most, x);
+    }
+    return d;
+}
+
+}  // namespace
+
+// Made a piece at a time, every music track is what the whole render makes: the first pass of a
+// loop within 1 (it starts with what its end carries round), the passes after it exactly; the
+// level comes from the table of peaks, which is checked against the mix here.
+TEST_F(GameSounds, MusicMadeInPiecesIsTheWholeRender) {
+    for (const std::string& name : grimbeak::game_sound_names()) {
+        if (!grimbeak::game_sound_is_music(name)) continue;
+        SCOPED_TRACE(name);
+        const synth::Song song = synth::parse(grimbeak::game_sound_source(name), name);
+        EXPECT_EQ(grimbeak::table_raw_peak(name), synth::raw_peak(song))
+            << "the table of peaks is out of date: build/render_music --peaks > menus/music_peaks.cpp";
+        std::unique_ptr<synth::Stream> s = grimbeak::open_game_track(name);
+        ASSERT_TRUE(s);
+        const Pcm& whole = sounds->at(name);
+        ASSERT_EQ(s->frames(), whole.frames());
+        EXPECT_EQ(s->loops(), grimbeak::game_sound_loops(name));
+        size_t slices = 0;
+        while (!s->prepare(2205)) ++slices;  // the work before the first piece, in slices of 50 ms
+        EXPECT_EQ(slices > 0, grimbeak::game_sound_loops(name));
+        const size_t passes = s->loops() ? 2 : 1;
+        std::vector<int16_t> out = read_stream(*s, passes * whole.frames() + 100, {11025, 1, 4096, 777});
+        if (!s->loops()) {
+            EXPECT_EQ(out.size(), whole.samples.size());  // a one-shot ends where the render does
+            EXPECT_TRUE(s->ended());
+        }
+        const Diff first = differ(out, whole, 0);
+        EXPECT_LE(first.most, 1);
+        EXPECT_LE(first.count, whole.samples.size() / 1000);
+        if (s->loops()) {
+            EXPECT_EQ(differ(out, whole, 1).count, 0u);
+            EXPECT_EQ(s->position(), 100u);
+        }
+        EXPECT_LT(s->bytes(), whole.samples.size() * sizeof(int16_t) / 8);  // far less than the track
+    }
+}
+
+// A short loop whose end rings on for longer than the loop itself (carried round more than once),
+// and a one-shot with an echo: streamed in pieces of any size they are the whole render, and the
+// loop goes on round its start without a step (its samples continuous across the join).
+TEST(SynthStream, PiecesOfAnySizeMakeTheWholeRender) {
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"short loop, long echo", R"(
+tempo 240
+loop
+echo 0.5 0.6
+inst pad wave=saw a=0.001 d=0.2 s=0.9 r=1.5 gate=1 vol=0.6 echo=0.7 cut=2000 res=0.3
+inst hat drum=ohat
+pad: C4 E4 G4:2 |
+hat: x x x x |
+)"},
+        {"one-shot", R"(
+tempo 120
+tail 0.5
+echo 0.25 0.5
+inst bell wave=sine a=0.002 d=0.3 s=0.3 r=0.4 vol=0.5 echo=0.5 vib=5,0.3,0.05
+inst kick drum=kick
+bell: {C5 E5 G5}:4 C6>G5:4
+kick: X r X r
+)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const synth::Song song = synth::parse(c.text, c.name);
+        const Pcm whole = synth::render(song);
+        for (std::initializer_list<size_t> pieces : {std::initializer_list<size_t>{1, 2, 3}, {333, 4096, 5000}, {100000}}) {
+            synth::Stream s(song, synth::raw_peak(song));
+            const size_t passes = song.loop ? 4 : 1;
+            const std::vector<int16_t> out = read_stream(s, passes * whole.frames(), pieces);
+            ASSERT_EQ(out.size(), passes * whole.samples.size());
+            for (size_t p = 0; p < passes; ++p) {
+                const Diff d = differ(out, whole, p);
+                EXPECT_LE(d.most, 1) << "pass " << p;
+                if (p > 0 || !song.loop) {
+                    EXPECT_EQ(d.count, 0u) << "pass " << p;
+                }
+            }
+            if (song.loop) {
+                Pcm joined;
+                joined.samples.assign(out.begin(), out.begin() + long(2 * whole.frames()));
+                const size_t n = whole.frames(), w = 2048;
+                const int step = std::max(std::abs(out[2 * n] - out[2 * n - 2]), std::abs(out[2 * n + 1] - out[2 * n - 1]));
+                EXPECT_LE(step, std::max(largest_step(joined, n - w, n), largest_step(joined, 0, w)));
+            }
+        }
+    }
+}

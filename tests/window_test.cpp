@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "engine/sdl/frontend.h"
 #include "engine/sdl/platform.h"
+#include "engine/sdl/sdl_canvas.h"
 #include "game/game.h"
+#include "game/trace.h"
 #include "tests/game_fixture.h"
 
 using namespace grimbeak;
@@ -160,4 +163,57 @@ std::string main_menu_after(SDL_GameControllerButton button) {
 TEST(Window, AGamepadsStartButtonConfirmsInTheMenusAsTheSouthButtonDoes) {
     EXPECT_EQ(main_menu_after(SDL_CONTROLLER_BUTTON_START), "rmLevelSelect");
     EXPECT_EQ(main_menu_after(SDL_CONTROLLER_BUTTON_A), "rmLevelSelect");
+}
+
+// A display frame that catches up several steps draws only its last one (the browser does so on a
+// slow phone): the steps not drawn still run their objects' drawing code, so the game goes on
+// exactly as when every step is drawn, and only the drawn steps make frames.
+struct Played {
+    std::string trace;
+    long frames = 0, canvas_frames = 0;
+};
+Played play_drawing_every(const std::string& room, int steps, int every) {
+    gt::load_game();
+    const std::string dir = ::testing::TempDir() + "/grimbeak_window_shown_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    Played out;
+    {
+        Globals g;
+        g.save_dir = dir;
+        eng::Engine e;
+        setup_engine(e, g);
+        eng::SilentAudio audio;
+        e.seed(5, true);
+        eng::sdl::WindowOptions w;
+        w.width = 600;
+        w.height = 320;
+        w.audio = &audio;
+        w.start = [&] { e.start(room); };
+        auto win = eng::sdl::GameWindow::open(e, w);
+        if (!win) return out;
+        std::ostringstream t;
+        for (int i = 0; i < steps; ++i) {
+            win->poll(0);
+            win->tick(0, (i + 1) % every == 0);
+            write_trace_line(t, e, e.step_count(), e.room_name());
+        }
+        out.trace = t.str();
+        out.frames = win->figures().frames;
+        out.canvas_frames = win->canvas().stats().frames;
+    }
+    std::filesystem::remove_all(dir);
+    return out;
+}
+
+TEST(Window, StepsNotDrawnMoveTheGameOnAsDrawnOnesDo) {
+    // the main menu's drawing moves its row of entries and its clock on; a match walks on and plays
+    for (const auto& [room, steps] : {std::pair<std::string, int>{"rmMainMenu", 60}, {"rmEagle", 150}}) {
+        const Played all = play_drawing_every(room, steps, 1), third = play_drawing_every(room, steps, 3);
+        ASSERT_FALSE(all.trace.empty()) << "SDL_VIDEODRIVER=dummy is needed";
+        EXPECT_EQ(all.trace, third.trace) << room;
+        EXPECT_EQ(all.canvas_frames, steps) << room;
+        // the first step is always drawn, then every third
+        EXPECT_EQ(third.canvas_frames, 1 + steps / 3) << room;
+        EXPECT_LT(third.frames, all.frames / 2) << room;
+    }
 }

@@ -1,5 +1,6 @@
 // Writes every game sound to a WAV file and prints its length, peak and loudness.
 //   render_music [OUT_DIR]      (default: the current directory)
+//   render_music --peaks        prints menus/music_peaks.cpp: the music tracks' raw peaks
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -8,7 +9,27 @@
 #include "engine/synth.h"
 #include "menus/music_data.h"
 
+namespace {
+int print_peaks() {
+    std::printf("// The music tracks' raw peaks, so that a track can play before all of it is made. Made by\n"
+                "// `render_music --peaks`: run it again after changing a track's notes (a test says when).\n"
+                "#include \"menus/music_data.h\"\n\nnamespace grimbeak {\n\nconst TrackPeak kTrackPeaks[] = {\n");
+    size_t count = 0;
+    for (const auto& name : grimbeak::game_sound_names()) {
+        if (!grimbeak::game_sound_is_music(name)) continue;
+        const std::string_view text = grimbeak::game_sound_source(name);
+        const float peak = eng::synth::raw_peak(eng::synth::parse(text, name));
+        std::printf("    {\"%s\", 0x%016llxull, %af},\n", name.c_str(),
+                    static_cast<unsigned long long>(grimbeak::song_text_hash(text)), double(peak));
+        ++count;
+    }
+    std::printf("};\nconst size_t kTrackPeakCount = %zu;\n\n}  // namespace grimbeak\n", count);
+    return 0;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--peaks") return print_peaks();
     std::string dir = argc > 1 ? argv[1] : ".";
     auto t0 = std::chrono::steady_clock::now();
     auto sounds = grimbeak::render_game_sounds();

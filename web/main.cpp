@@ -77,7 +77,9 @@ struct App {
     std::unique_ptr<eng::sdl::SdlAudio> audio;
     eng::web::WebPlatform platform;
     std::unique_ptr<eng::sdl::GameWindow> win;
-    eng::StepClock clock;
+    // 30 steps a second of game time whatever the frame rate: a frame up to a quarter of a
+    // second late catches up all its steps (a longer stall lets the rest go)
+    eng::StepClock clock{30, 8};
     PlayDriver driver;  // the built-in player, while `autoplay` is on
     int stage = 0;
     bool autoplay = false, turbo = false, seeded = false;
@@ -233,7 +235,10 @@ void game_frame(App& a) {
     for (int i = 0; i < due && a.win->running(); ++i) {
         if (a.hold >= 0 && a.win->steps() >= a.hold) break;
         if (i > 0) a.win->poll(0);
-        a.win->tick(0);
+        // a frame that catches up several steps draws only its last one (and the one a hold
+        // stops at): drawing is what a slow phone's frame costs, stepping is cheap
+        const bool shown = a.turbo || i == due - 1 || (a.hold >= 0 && a.win->steps() + 1 >= a.hold);
+        a.win->tick(0, shown);
         if (a.e.room_name() != a.last_room) {
             a.last_room = a.e.room_name();
             a.room_frames = 0;

@@ -237,16 +237,38 @@
   addEventListener('click', arm, true);
   addEventListener('keydown', arm, true);
 
-  // ---- the drawing size: the canvas's backing store holds at most about 1920 x 1080 worth of
-  // pixels whatever the device-pixel ratio (every frame draws all of it; the page scales it up).
-  // The game sizes its canvas from the ratio it reads, so it reads the capped one.
-  var MAX_DRAW_PIXELS = 1920 * 1080;  // the game's default drawing-size cap
+  // ---- the drawing size: every frame draws all of the canvas's backing store, and a phone
+  // without a fast GPU path (software WebGL) pays for each pixel: the store holds at most about
+  // a 1280 x 800 screen's worth whatever the device-pixel ratio (the page scales it up), and
+  // less where frames are measured to come slowly. The game sizes its canvas from the ratio it
+  // reads, so it reads the capped one.
+  // While the game runs, the gaps between the page's frames are watched: when the median of 45
+  // frames is over 40 ms, the store shrinks to 0.6 of its pixels (never below the page's own CSS
+  // pixels) and the game is told the size changed (its taps follow the canvas). The size found
+  // is kept for the next visit; a later visit that holds 60 frames a second for 20 s at a
+  // reduced size tries one step more the time after.
+  var MAX_DRAW_PIXELS = 1280 * 800;
+  var STEP = 0.6, SLOW_MS = 40, FAST_MS = 20, KEEP = 'grimbeak-draw-pixels';
+  var drawPixels = MAX_DRAW_PIXELS, adapt = true;
+  try {
+    var kept = Number(localStorage.getItem(KEEP));
+    if (kept > 0) drawPixels = Math.min(MAX_DRAW_PIXELS, kept);
+  } catch (e) {}
+  try {  // a test tab may fix it (drawpixels=N in the address): no adapting then
+    if (sessionStorage.getItem('grimbeak-test') === '1') {
+      var m = /[?&]drawpixels=(\d+)/.exec(location.search);
+      if (m) { drawPixels = MAX_DRAW_PIXELS = Math.max(1, Number(m[1])); adapt = false; }
+    }
+  } catch (e) {}
   Module.grimbeakMaxDrawPixels = MAX_DRAW_PIXELS;
+  Module.grimbeakDrawPixels = function () { return drawPixels; };
+  Module.grimbeakDrawChanges = [];  // for the figures: [time, pixels] of each change
+  var realRatio = function () { return 1; };
   try {
     var own = Object.getOwnPropertyDescriptor(window, 'devicePixelRatio') ||
               Object.getOwnPropertyDescriptor(Object.getPrototypeOf(window), 'devicePixelRatio');
     var fixed = window.devicePixelRatio || 1;
-    var realRatio = function () {
+    realRatio = function () {
       var r = own && own.get ? own.get.call(window) : fixed;
       return (typeof r === 'number' && r > 0) ? r : 1;
     };
@@ -255,8 +277,39 @@
       configurable: true,
       get: function () {
         var r = realRatio(), css = Math.max(1, innerWidth * innerHeight);
-        return css * r * r > MAX_DRAW_PIXELS ? Math.sqrt(MAX_DRAW_PIXELS / css) : r;
+        return css * r * r > drawPixels ? Math.max(Math.min(1, r), Math.sqrt(drawPixels / css)) : r;
       }
     });
-  } catch (e) {}
+  } catch (e) { adapt = false; }
+  function keep(px) { try { localStorage.setItem(KEEP, String(Math.round(px))); } catch (e) {} }
+  var gaps = [], last = 0, settle = 60, fastSince = 0, raised = false;
+  function watch(now) {
+    requestAnimationFrame(watch);
+    var started = Module.timing && Module.timing.firstFrame && Module.grimbeakWebGL;
+    if (!started || document.hidden) { last = 0; return; }
+    var gap = last ? now - last : 0;
+    last = now;
+    if (!gap) return;
+    if (settle > 0) { settle--; return; }  // the first frames after a start or a change
+    gaps.push(gap);
+    if (gaps.length < 45) return;
+    var sorted = gaps.slice().sort(function (a, b) { return a - b; }), median = sorted[sorted.length >> 1];
+    gaps = [];
+    var css = Math.max(1, innerWidth * innerHeight), r = realRatio();
+    var now_px = Math.min(drawPixels, css * r * r);
+    if (median > SLOW_MS && now_px > css * 1.05) {
+      drawPixels = Math.max(css, now_px * STEP);
+      keep(drawPixels);
+      fastSince = 0;
+      settle = 30;
+      Module.grimbeakDrawChanges.push([Math.round(now), Math.round(drawPixels)]);
+      dispatchEvent(new Event('resize'));  // the game reads the new ratio and sizes its canvas
+    } else if (median <= FAST_MS && drawPixels < MAX_DRAW_PIXELS && !raised) {
+      fastSince = fastSince || now;
+      if (now - fastSince > 20000) { raised = true; keep(Math.min(MAX_DRAW_PIXELS, drawPixels / STEP)); }
+    } else {
+      fastSince = 0;
+    }
+  }
+  if (adapt) requestAnimationFrame(watch);
 })();

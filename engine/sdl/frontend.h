@@ -125,8 +125,10 @@ public:
     virtual void set_paused(bool p) = 0;
     virtual void poll(int wait_ms) = 0;    // handles pending events (waiting up to wait_ms for one)
     // One step, drawn and presented. `launch` is the performance counter at start-up (for the
-    // first-frame figure). False when it was the last step asked for.
-    virtual bool tick(unsigned long long launch) = 0;
+    // first-frame figure). False when it was the last step asked for. With `shown` false the step
+    // runs (its objects' drawing code too, into nothing) but nothing is drawn or presented: a
+    // display frame that has to catch up several steps draws only its last one.
+    virtual bool tick(unsigned long long launch, bool shown = true) = 0;
     virtual int status() const = 0;        // 0, or 1 after a failed screenshot
     virtual long steps() const = 0;
     virtual SdlCanvas& canvas() = 0;

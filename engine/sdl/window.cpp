@@ -507,7 +507,7 @@ public:
         while (SDL_PollEvent(&ev)) handle(ev);
     }
 
-    bool tick(unsigned long long launch) override {
+    bool tick(unsigned long long launch, bool shown) override {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(ren_, &w, &h);
         if (w != dw_ || h != dh_) {
@@ -544,40 +544,26 @@ public:
         feed_.before_step();
         if (opt_.before_step) opt_.before_step(e_);
         if (room_.empty()) canvas_.set_room(e_.room_name());  // the first frame draws what it needs itself
+        // the first step and the last one asked for are always drawn
+        if (room_.empty() || (opt_.max_steps >= 0 && steps_ + 1 + tall_frames_ >= opt_.max_steps)) shown = true;
         const long rasters_before = canvas_.stats().rasterized, stand_ins_before = canvas_.stats().stand_ins;
         Uint64 t0 = SDL_GetPerformanceCounter();
+        if (!shown) {
+            // the objects' drawing code runs as always (it may move things on), into nothing
+            e_.set_canvas(nullptr);
+            e_.step();
+            e_.set_canvas(&canvas_);
+            after_step(false, 0);
+            ++steps_;
+            unshown_ms_ += double(SDL_GetPerformanceCounter() - t0) * 1000 / freq_;
+            make_next_rooms_ready();
+            return true;
+        }
         e_.step();
         if (overlay_) draw_overlay(e_, canvas_);
         device::draw(ren_, w, h);
         Uint64 t1 = SDL_GetPerformanceCounter();
-        {
-            const double ms = double(t1 - t0) * 1000 / freq_;
-            if (!room_.empty() && e_.room_name() != room_) {
-                // the room changed at the end of this step: its art gets the time until the next
-                room_ = e_.room_name();
-                canvas_.set_room(room_);
-                prepare_room(e_, canvas_, *tasks_, opt_.room_art, opt_.room_pictures, room_);
-                first_of_room_ = true;
-                next_.clear();
-                made_ready_.clear();
-            } else if (first_of_room_) {
-                first_room_ms_ = std::max(first_room_ms_, ms);
-                first_of_room_ = false;
-                release_at_ = steps_ + 2;
-            } else if (steps_ == release_at_) {
-                // two frames into a room: the art of the rooms left behind goes (what this room
-                // drew or had made ready stays)
-                const size_t before = canvas_.texture_bytes();
-                canvas_.release_unused(2);
-                give_back_free_memory();
-                char line[200];
-                std::snprintf(line, sizeof line, "window: %s: %.1f MB of textures, %.1f MB of the rooms before let go; peak %.1f MB resident",
-                              room_.c_str(), double(canvas_.texture_bytes()) / 1048576,
-                              double(before - canvas_.texture_bytes()) / 1048576, double(peak_rss_kb()) / 1024);
-                debug_log(line);
-                debug_log("window: the largest textures held: " + canvas_.largest_textures(8));
-            }
-        }
+        after_step(true, double(t1 - t0) * 1000 / freq_);
         ++steps_;
         bool last = opt_.max_steps >= 0 && steps_ + tall_frames_ >= opt_.max_steps;
         if (last && !opt_.screenshot_path.empty()) {
@@ -604,7 +590,8 @@ public:
         if (steps_ > 1) {
             // the whole frame: the step, its drawing and the present (the software renderer
             // draws inside the present); a held frame counts with the one shown after it
-            const double ms = double(t2 - t0) * 1000 / freq_ + held_ms_;
+            // and the steps before it that were not drawn
+            const double ms = double(t2 - t0) * 1000 / freq_ + held_ms_ + unshown_ms_;
             held_ms_ = held_frames_ > 0 ? ms : 0;
             if (held_frames_ == 0) {
                 frame_ms_.push_back(float(ms));
@@ -617,6 +604,7 @@ public:
                               std::to_string(canvas_.stats().rasterized - rasters_before) + " rasters made in it)");
             }
         }
+        unshown_ms_ = 0;
         if (steps_ == 1) first_frame_ = double(t2 - launch) / freq_;
         if (room_.empty()) {
             // the rest of the first room's art, now that its first frame is up
@@ -633,6 +621,38 @@ public:
         // hand over what the workers finished (or, without threads, do a slice of the work)
         tasks_->poll(4);
         return !last;
+    }
+
+    // After each step: a room that began at its end gets its art made; the first frame drawn in
+    // a room is timed; two steps after it the art of the rooms left behind goes.
+    void after_step(bool shown, double ms) {
+        if (!room_.empty() && e_.room_name() != room_) {
+            // the room changed at the end of this step: its art gets the time until the next
+            room_ = e_.room_name();
+            canvas_.set_room(room_);
+            prepare_room(e_, canvas_, *tasks_, opt_.room_art, opt_.room_pictures, room_);
+            first_of_room_ = true;
+            next_.clear();
+            made_ready_.clear();
+        } else if (first_of_room_) {
+            if (!shown) return;
+            first_room_ms_ = std::max(first_room_ms_, ms);
+            first_of_room_ = false;
+            release_at_ = steps_ + 2;
+        } else if (release_at_ >= 0 && steps_ >= release_at_) {
+            // two frames into a room: the art of the rooms left behind goes (what this room
+            // drew or had made ready stays)
+            release_at_ = -1;
+            const size_t before = canvas_.texture_bytes();
+            canvas_.release_unused(2);
+            give_back_free_memory();
+            char line[200];
+            std::snprintf(line, sizeof line, "window: %s: %.1f MB of textures, %.1f MB of the rooms before let go; peak %.1f MB resident",
+                          room_.c_str(), double(canvas_.texture_bytes()) / 1048576,
+                          double(before - canvas_.texture_bytes()) / 1048576, double(peak_rss_kb()) / 1024);
+            debug_log(line);
+            debug_log("window: the largest textures held: " + canvas_.largest_textures(8));
+        }
     }
 
     // The rooms the game says come next: once the answer has held for a third of a second (a
@@ -739,6 +759,7 @@ private:
     double slowest_ms_ = 0, first_room_ms_ = 0;
     long over_33_ = 0, over_50_ = 0, held_frames_ = 0, held_total_ = 0;
     double held_ms_ = 0;           // time of the frames held back since the last one shown
+    double unshown_ms_ = 0;        // time of the steps not drawn since the last frame drawn
     std::vector<float> frame_ms_;  // every shown frame's time, with its present
     bool first_of_room_ = false;
     SdlHaptics haptics_;
@@ -879,7 +900,7 @@ public:
     bool paused() const override { return in_->paused(); }
     void set_paused(bool p) override { in_->set_paused(p); }
     void poll(int wait_ms) override { in_->poll(wait_ms); }
-    bool tick(unsigned long long launch) override { return in_->tick(launch); }
+    bool tick(unsigned long long launch, bool shown) override { return in_->tick(launch, shown); }
     int status() const override { return in_->status(); }
     long steps() const override { return in_->steps(); }
     SdlCanvas& canvas() override { return in_->canvas(); }

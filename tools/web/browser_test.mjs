@@ -159,8 +159,10 @@ for (const dpr of [1, 2]) {
     for (let i = 1; i < log.length; i++) check(log[i][1] >= log[i - 1][1], 'the bar went back');
     check(log[log.length - 1][1] === 1, 'the bar did not reach the end');
     check(new Set(log.map((e) => e[1].toFixed(2))).size >= 5, 'the bar jumped instead of advancing');
-    // the device's pixels, up to the drawing-size cap (about 1920 x 1080 worth) in the page's shape
-    const ratio = Math.min(dpr, Math.sqrt(1920 * 1080 / (W * H)));
+    // the device's pixels, up to the page's drawing-size cap (about 1280 x 800 worth) in its shape
+    const cap = await p.eval('Module.grimbeakMaxDrawPixels');
+    check(cap <= 1280 * 800, `the drawing-size cap is ${cap} pixels`);
+    const ratio = Math.min(dpr, Math.sqrt(cap / (W * H)));
     const cw = await p.eval('document.getElementById("canvas").width');
     check(Math.abs(cw - W * ratio) <= 1, `the canvas is ${cw} px wide, not ${(W * ratio).toFixed(0)}`);
     await sleep(800);
@@ -384,7 +386,8 @@ for (const dpr of [1, 2]) {
       await p.phone(W, H, dpr);
       await p.send('Storage.clearDataForOrigin', { origin, storageTypes: 'all' });
       if (c.sensor) await p.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta: 0, gamma: 0 });
-      await go(p, `${c.query}&hold=${c.step + 1}`);
+      // drawn at the desktop's own drawing-size cap, so that the two pictures are made alike
+      await go(p, `${c.query}&hold=${c.step + 1}&drawpixels=${1920 * 1080}`);
       await p.waitFor(`Module._grimbeak_steps() >= ${c.step + 1}`, ROOM_MS, `step ${c.step}`);
       await sleep(300);
       const gotBuf = await p.screenshot();
@@ -501,7 +504,8 @@ for (const [w, h, dpr, cpu] of [[1200, 640, 1, 1], [844, 390, 3, 1], [844, 390, 
       `frames with their drawing: median ${st.frame_median_ms.toFixed(1)} ms, slowest ${st.frame_slowest_ms.toFixed(0)} ms, ` +
       `${st.frames_over_33} over 33 ms, ${st.frames_over_50} over 50 ms of ${st.frames}; between the page's frames: ` +
       `${st.gaps_over_33} over 33 ms, ${st.gaps_over_50} over 50 ms, ${st.gaps_over_100} over 100 ms of ${st.gaps}, ` +
-      `longest ${st.longest_gap_ms} ms, longest after the room change ${st.longest_room_change_gap_ms} ms`);
+      `longest ${st.longest_gap_ms} ms, longest after the room change ${st.longest_room_change_gap_ms} ms; ` +
+      `drawing-size changes ${JSON.stringify(await p.eval('Module.grimbeakDrawChanges'))}`);
   });
 }
 
@@ -576,6 +580,34 @@ await test('data that does not belong to the program is refused', async (keep) =
   check(/went wrong/.test(title), `said "${title}"`);
   check(!(await p.eval('!!(window.Module && Module.calledRun)')), 'the program ran with the wrong data');
   p.errors.length = 0;
+});
+
+// A trap in the program, as a wasm fault ends the game's main loop: the next animation frame the
+// game asks for throws the RuntimeError a fault throws.
+const trapScript = `window.grimbeakTrapNextFrame = function () {
+  var raf = window.requestAnimationFrame;
+  window.requestAnimationFrame = function () {
+    window.requestAnimationFrame = raf;
+    return raf.call(window, function () { throw new WebAssembly.RuntimeError('Out of bounds memory access (a test)'); });
+  };
+};`;
+await test('a fault in the program shows that the game stopped, and its retry starts afresh', async (keep) => {
+  const p = keep(await openFailing('?seed=1', { stubs: [trapScript] }));
+  await p.waitFor('window.Module && Module.timing && Module.timing.firstFrame', LOAD_MS, 'the first frame');
+  await waitSteps(p, 5);
+  await p.eval('window.grimbeakTrapNextFrame()');
+  const title = await failedTitle(p);
+  await sleep(600);  // past the loading screen's fade-out, which must not hide this page
+  check(/stopped/.test(title), `said "${title}"`);
+  const why = await p.eval('document.getElementById("why").textContent');
+  check(/Out of bounds/.test(why), `the page says "${why}"`);
+  check(await p.eval('getComputedStyle(document.getElementById("loading")).display !== "none"'), 'the page is hidden behind the frozen game');
+  writeFileSync(join(outDir, 'program_fault.png'), await p.screenshot());
+  const [, , bw, bh] = await tapElement(p, 'retry');
+  check(bw >= 48 && bh >= 48, `the retry button is ${bw}x${bh} CSS px`);
+  await p.waitFor('window.Module && Module.timing && Module.timing.firstFrame && !window.grimbeakFailed', LOAD_MS, 'the first frame after the retry');
+  await waitSteps(p, 5);
+  p.errors.length = 0;  // the fault itself is logged
 });
 
 await test('without JavaScript the page says the game needs it', async (keep) => {

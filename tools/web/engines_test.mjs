@@ -113,7 +113,13 @@ async function flows(name, launch) {
       stop = true;
       failures.push(`${name}: ${what}`);
       console.log(`FAIL ${name}: ${what}: ${e.message}`);
-      try { writeFileSync(join(outDir, `${name}_${what.replace(/\W+/g, '_')}.png`), await p.screenshot()); } catch { /* no picture */ }
+      const errs = await Promise.race([p.errors(), sleep(10000).then(() => ['(the page did not answer)'])]);
+      if (errs.length) console.log('  page errors:\n    ' + errs.join('\n    '));
+      // (a page whose program died may never answer a screenshot: not waited for long)
+      try {
+        const shot = await Promise.race([p.screenshot(), sleep(20000).then(() => null)]);
+        if (shot) writeFileSync(join(outDir, `${name}_${what.replace(/\W+/g, '_')}.png`), shot);
+      } catch { /* no picture */ }
     }
   }
   try {
