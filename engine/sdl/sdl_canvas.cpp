@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -126,7 +127,7 @@ std::string SdlCanvas::largest_textures(size_t n) const {
     for (const auto& [sp, st] : sprites_) {
         size_t b = 0;
         for (const auto& f : st.frames)
-            for (const auto& r : f) b += size_t(r.w) * size_t(r.h) * 4;
+            for (const auto& r : f) b += size_t(r.tw) * size_t(r.th) * 4;
         if (b > 0) bytes[sp->name.substr(0, sp->name.find(" piece "))] += b;
     }
     std::vector<std::pair<size_t, std::string>> v;
@@ -145,7 +146,7 @@ size_t SdlCanvas::texture_bytes() const {
     size_t n = 0;
     for (const auto& [sp, st] : sprites_)
         for (const auto& f : st.frames)
-            for (const auto& r : f) n += size_t(r.w) * size_t(r.h) * 4;
+            for (const auto& r : f) n += size_t(r.tw) * size_t(r.th) * 4;
     for (const auto& [k, t] : texts_) n += size_t(t.w) * size_t(t.h) * 4;
     return n + size_t(target_w_) * size_t(target_h_) * 4 + size_t(frame_w_) * size_t(frame_h_) * 4;
 }
@@ -410,9 +411,8 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
         std::unique_lock<std::mutex> lock(p->m);
         if (p->done) {
             pending_.erase(it);
-            SDL_Surface* surf = p->surf;
-            p->surf = nullptr;
-            return add_raster(list, s, bucket, surf, p->err, p->ms, near);
+            Made made = std::exchange(p->made, Made{});
+            return add_raster(list, s, bucket, std::move(made), near);
         }
         if (hold_ok_) {
             // a raster of another size stands in, scaled; with none the frame is held back
@@ -429,10 +429,10 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
             auto t0 = std::chrono::steady_clock::now();
             p->cv.wait(lock, [&] { return p->done; });
             double waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            SDL_Surface* surf = p->surf;
-            p->surf = nullptr;
+            Made made = std::exchange(p->made, Made{});
+            made.ms = waited;
             spent_ms_ += waited;
-            return add_raster(list, s, bucket, surf, p->err, waited, near);
+            return add_raster(list, s, bucket, std::move(made), near);
         }
         p->claimed = true;  // the worker will skip it
     }
@@ -440,39 +440,122 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
         near->used = frame_;
         return near;
     }
-    auto t0 = std::chrono::steady_clock::now();
     int w, h;
     raster_size(s, bucket, w, h);
-    std::string err;
-    SDL_Surface* surf = rasterize_frame(s, frame, w, h, err);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    spent_ms_ += ms;
-    return add_raster(list, s, bucket, surf, err, ms, near);
+    Made made = make_raster(s, frame, w, h, is_layer_piece(s));
+    spent_ms_ += made.ms;
+    return add_raster(list, s, bucket, std::move(made), near);
 }
 
-SdlCanvas::Raster* SdlCanvas::add_raster(std::vector<Raster>& list, const Sprite& s, int bucket, SDL_Surface* surf,
-                                         const std::string& err, double ms, Raster* near) {
+SdlCanvas::Made SdlCanvas::make_raster(const Sprite& s, int frame, int w, int h, bool trim) {
+    auto t0 = std::chrono::steady_clock::now();
+    Made m;
+    m.surf = rasterize_frame(s, frame, w, h, m.err);
+    // the renderers' own order, so that the texture is a plain copy: red and blue change places
+    // in the raster itself (a copy in the new order would hold a second picture meanwhile)
+    if (m.surf && m.surf->format->format == SDL_PIXELFORMAT_ABGR8888 && m.surf->pitch >= m.surf->w * 4) {
+        for (int y = 0; y < m.surf->h; ++y) {
+            Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(m.surf->pixels) + size_t(y) * size_t(m.surf->pitch));
+            for (int x = 0; x < m.surf->w; ++x) {
+                const Uint32 v = row[x];
+                row[x] = (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
+            }
+        }
+        m.argb = true;
+    } else if (m.surf && m.surf->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* conv = SDL_ConvertSurfaceFormat(m.surf, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(m.surf);
+        m.surf = conv;
+    }
+    if (m.surf) {
+        // the box of the pixels that show anything, and whether every pixel is opaque
+        SDL_Surface* f = m.surf;
+        const Uint32 amask = 0xff000000u;  // the alpha byte, in either order
+        int x0 = f->w, y0 = f->h, x1 = -1, y1 = -1;
+        bool opaque = true;
+        for (int y = 0; y < f->h; ++y) {
+            const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(f->pixels) + size_t(y) * size_t(f->pitch));
+            int first = -1, last = -1;
+            for (int x = 0; x < f->w; ++x) {
+                const Uint32 a = row[x] & amask;
+                if (a != amask) opaque = false;
+                if (a != 0) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            }
+            if (first < 0) continue;
+            x0 = std::min(x0, first);
+            x1 = std::max(x1, last);
+            y0 = std::min(y0, y);
+            y1 = y;
+        }
+        m.opaque = opaque;
+        if (x1 < 0) {
+            m.keep = SDL_Rect{0, 0, 1, 1};  // nothing shows: one see-through pixel
+        } else {
+            // a see-through pixel around what shows, so that a scaled copy blends its edge as before
+            x0 = std::max(0, x0 - 1);
+            y0 = std::max(0, y0 - 1);
+            x1 = std::min(f->w - 1, x1 + 1);
+            y1 = std::min(f->h - 1, y1 + 1);
+            m.keep = SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+        }
+        // a margin worth leaving out: a quarter of the raster and more, of a layer over the scene
+        // only (where a scaled copy, in a shake or as a stand-in, rounds the part's edges a pixel
+        // differently, no gap then opens between two pictures that meet)
+        if (!trim || double(m.keep.w) * m.keep.h > 0.75 * double(f->w) * f->h) m.keep = SDL_Rect{0, 0, f->w, f->h};
+    }
+    m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return m;
+}
+
+void SdlCanvas::copy_part(const Raster& r, SDL_Rect src, SDL_FRect dst) {
+    if (src.w <= 0 || src.h <= 0) return;
+    const int x0 = std::max(src.x, r.tx), y0 = std::max(src.y, r.ty);
+    const int x1 = std::min(src.x + src.w, r.tx + r.tw), y1 = std::min(src.y + src.h, r.ty + r.th);
+    if (x0 >= x1 || y0 >= y1) return;
+    const SDL_Rect from{x0 - r.tx, y0 - r.ty, x1 - x0, y1 - y0};
+    if (x0 == src.x && y0 == src.y && x1 == src.x + src.w && y1 == src.y + src.h) {
+        SDL_RenderCopyF(r_, r.tex, &from, &dst);
+        return;
+    }
+    // a part: its edges on the whole output pixels the renderer gives the whole rectangle, so that
+    // an edge the texture did not leave out lands exactly where it would without the cut
+    const float X = std::trunc(dst.x), Y = std::trunc(dst.y), W = std::trunc(dst.w), H = std::trunc(dst.h);
+    auto at = [](float base, float size, int part, int whole) {
+        return base + std::round(size * float(part) / float(whole));
+    };
+    const float l = at(X, W, x0 - src.x, src.w), rr = at(X, W, x1 - src.x, src.w);
+    const float t = at(Y, H, y0 - src.y, src.h), b = at(Y, H, y1 - src.y, src.h);
+    if (rr <= l || b <= t) return;
+    const SDL_FRect to{l, t, rr - l, b - t};
+    SDL_RenderCopyF(r_, r.tex, &from, &to);
+}
+
+SdlCanvas::Raster* SdlCanvas::add_raster(std::vector<Raster>& list, const Sprite& s, int bucket, Made made, Raster* near) {
     auto t0 = std::chrono::steady_clock::now();
     int w, h;
     raster_size(s, bucket, w, h);
-    if (surf && surf->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        // the renderers' own order: copies need no conversion
-        SDL_Surface* conv = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(surf);
-        surf = conv;
-    }
-    SDL_Texture* tex = surf ? SDL_CreateTextureFromSurface(r_, surf) : nullptr;
-    bool opaque = surf != nullptr;
+    SDL_Surface* surf = made.surf;
+    const std::string& err = made.err;
+    const double ms = made.ms;
+    const bool opaque = made.opaque;
+    SDL_Rect keep = made.keep;
+    SDL_Texture* tex = nullptr;
     if (surf) {
-        const Uint32 amask = surf->format->Amask;
-        for (int y = 0; y < surf->h && opaque; ++y) {
-            const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surf->pixels) +
-                                                                size_t(y) * size_t(surf->pitch));
-            for (int x = 0; x < surf->w; ++x)
-                if ((row[x] & amask) != amask) {
-                    opaque = false;
-                    break;
-                }
+        if (keep.w <= 0 || keep.h <= 0) keep = SDL_Rect{0, 0, surf->w, surf->h};
+        if (keep.x == 0 && keep.y == 0 && keep.w == surf->w && keep.h == surf->h && !made.argb) {
+            tex = SDL_CreateTextureFromSurface(r_, surf);
+        } else {
+            // only the part that shows becomes the texture, read in the order the pixels now have
+            SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(
+                static_cast<Uint8*>(surf->pixels) + size_t(keep.y) * size_t(surf->pitch) + size_t(keep.x) * 4, keep.w,
+                keep.h, 32, surf->pitch, SDL_PIXELFORMAT_ARGB8888);
+            if (part) {
+                tex = SDL_CreateTextureFromSurface(r_, part);
+                SDL_FreeSurface(part);
+            }
         }
         SDL_FreeSurface(surf);
     }
@@ -489,7 +572,7 @@ SdlCanvas::Raster* SdlCanvas::add_raster(std::vector<Raster>& list, const Sprite
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-    list.push_back(Raster{tex, w, h, bucket, frame_, opaque});
+    list.push_back(Raster{tex, w, h, bucket, frame_, opaque, keep.x, keep.y, keep.w, keep.h});
     return &list.back();
 }
 
@@ -589,21 +672,16 @@ void SdlCanvas::post_raster(const Sprite& s, int f, int bucket, Tasks& tasks) {
     int w, h;
     raster_size(s, bucket, w, h);
     tasks.post(
-        [p, &s, f, w, h] {
+        [p, &s, f, w, h, trim = is_layer_piece(s)] {
             {
                 std::lock_guard<std::mutex> lock(p->m);
                 if (p->claimed) return;
                 p->claimed = true;
             }
-            auto t0 = std::chrono::steady_clock::now();
-            std::string err;
-            SDL_Surface* surf = rasterize_frame(s, f, w, h, err);
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            Made made = make_raster(s, f, w, h, trim);
             {
                 std::lock_guard<std::mutex> lock(p->m);
-                p->surf = surf;
-                p->err = err;
-                p->ms = ms;
+                p->made = std::move(made);
                 p->done = true;
             }
             p->cv.notify_all();
@@ -617,27 +695,22 @@ void SdlCanvas::take_pending(const PendingKey& k, const std::shared_ptr<Pending>
     auto it = pending_.find(k);
     if (it == pending_.end() || it->second != p) return;  // drawn already, or dropped with the textures
     pending_.erase(it);
-    SDL_Surface* surf = nullptr;
-    std::string err;
-    double ms = 0;
+    Made made;
     {
         std::lock_guard<std::mutex> lock(p->m);
         if (!p->done) return;
-        surf = p->surf;
-        p->surf = nullptr;
-        err = p->err;
-        ms = p->ms;
+        made = std::exchange(p->made, Made{});
     }
     SpriteTex& st = sprites_[k.s];
     if (st.frames.size() <= size_t(k.frame)) st.frames.resize(size_t(k.frame) + 1);
     auto& list = st.frames[size_t(k.frame)];
     for (const auto& r : list)
         if (r.bucket == k.bucket) {
-            if (surf) SDL_FreeSurface(surf);
+            if (made.surf) SDL_FreeSurface(made.surf);
             return;
         }
     double saved = spent_ms_;
-    add_raster(list, *k.s, k.bucket, surf, err, ms, nullptr);
+    add_raster(list, *k.s, k.bucket, std::move(made), nullptr);
     spent_ms_ = saved;
     list.back().used = frame_;
 }
@@ -670,11 +743,16 @@ void SdlCanvas::sprite(const Sprite& s, int frame, double x, double y, double xs
             dst = SDL_FRect{std::round(dst.x), std::round(dst.y), float(r->w), float(r->h)};
         }
         SDL_SetTextureBlendMode(r->tex, r->opaque && a >= 0.998 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_RenderCopyF(r_, r->tex, nullptr, &dst);
+        copy_part(*r, SDL_Rect{0, 0, r->w, r->h}, dst);
     } else {
         SDL_SetTextureBlendMode(r->tex, SDL_BLENDMODE_BLEND);
-        SDL_FPoint c{F(cx), F(cy)};
-        SDL_RenderCopyExF(r_, r->tex, nullptr, &dst, -angle, &c, SDL_RendererFlip(flip));
+        // the texture's part of the raster, mirrored as the raster is, turning about the same point
+        const float kx = dst.w / float(r->w), ky = dst.h / float(r->h);
+        const int tx = (flip & SDL_FLIP_HORIZONTAL) ? r->w - r->tx - r->tw : r->tx;
+        const int ty = (flip & SDL_FLIP_VERTICAL) ? r->h - r->ty - r->th : r->ty;
+        SDL_FRect part{dst.x + float(tx) * kx, dst.y + float(ty) * ky, float(r->tw) * kx, float(r->th) * ky};
+        SDL_FPoint c{F(cx) - float(tx) * kx, F(cy) - float(ty) * ky};
+        SDL_RenderCopyExF(r_, r->tex, nullptr, &part, -angle, &c, SDL_RendererFlip(flip));
     }
 }
 
@@ -735,8 +813,7 @@ void SdlCanvas::background(const Sprite& s, double x, double y, bool tile_x, boo
 void SdlCanvas::copy_whole_pixels(const Raster& r, float x0, float y0, float x1, float y1) {
     const int w = int(x1 - x0), h = int(y1 - y0);
     if (std::abs(w - r.w) > 1 || std::abs(h - r.h) > 1 || x0 != std::floor(x0) || y0 != std::floor(y0)) {
-        SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-        SDL_RenderCopyF(r_, r.tex, nullptr, &dst);
+        copy_part(r, SDL_Rect{0, 0, r.w, r.h}, SDL_FRect{x0, y0, x1 - x0, y1 - y0});
         return;
     }
     // a pixel more or less than the raster (the edges rounded to whole pixels): a plain copy, its
@@ -744,9 +821,7 @@ void SdlCanvas::copy_whole_pixels(const Raster& r, float x0, float y0, float x1,
     // the software renderer does through a picture-sized copy of its own, every frame)
     const int cw = std::min(w, r.w), ch = std::min(h, r.h);
     auto copy = [&](int sx, int sy, int sw, int sh, int dx, int dy) {
-        SDL_Rect src{sx, sy, sw, sh};
-        SDL_FRect dst{x0 + float(dx), y0 + float(dy), float(sw), float(sh)};
-        SDL_RenderCopyF(r_, r.tex, &src, &dst);
+        copy_part(r, SDL_Rect{sx, sy, sw, sh}, SDL_FRect{x0 + float(dx), y0 + float(dy), float(sw), float(sh)});
     };
     copy(0, 0, cw, ch, 0, 0);
     if (w > r.w) copy(r.w - 1, 0, 1, ch, r.w, 0);
@@ -755,7 +830,15 @@ void SdlCanvas::copy_whole_pixels(const Raster& r, float x0, float y0, float x1,
 }
 
 
-const Sprite& SdlCanvas::piece(const Sprite& s, const std::string& file, int bucket, int px, int py, int pw, int ph) {
+std::unordered_set<const Sprite*>& SdlCanvas::layer_pieces() {
+    static std::unordered_set<const Sprite*> set;  // main thread only
+    return set;
+}
+
+bool SdlCanvas::is_layer_piece(const Sprite& s) { return layer_pieces().count(&s) > 0; }
+
+const Sprite& SdlCanvas::piece(const Sprite& s, const std::string& file, int bucket, int px, int py, int pw, int ph,
+                               bool layer) {
     const std::string key = s.name + "|" + file + "|" + std::to_string(bucket) + "|" + std::to_string(px) + "," +
                             std::to_string(py) + "," + std::to_string(pw) + "," + std::to_string(ph);
     static std::unordered_map<std::string, std::unique_ptr<Sprite>> pieces;  // main thread only
@@ -774,6 +857,7 @@ const Sprite& SdlCanvas::piece(const Sprite& s, const std::string& file, int buc
         slot->region_y = py / k;
         slot->region_w = pw / k;
         slot->region_h = ph / k;
+        if (layer) layer_pieces().insert(slot.get());
     }
     return *slot;
 }
@@ -822,7 +906,7 @@ bool SdlCanvas::pieces(const Sprite& s, const std::string& file, double ax, doub
         for (int py = b.y0; py < b.y1; py += kPieceMax)
             for (int px = b.x0; px < b.x1; px += kPieceMax) {
                 const int pw = std::min(kPieceMax, b.x1 - px), ph = std::min(kPieceMax, b.y1 - py);
-                const Raster* r = raster(piece(s, file, bucket, px, py, pw, ph), 0, 1.0, true);
+                const Raster* r = raster(piece(s, file, bucket, px, py, pw, ph, !around), 0, 1.0, true);
                 if (!r || !r->tex) continue;
                 SDL_SetTextureColorMod(r->tex, 255, 255, 255);
                 SDL_SetTextureAlphaMod(r->tex, a8);
@@ -836,8 +920,7 @@ bool SdlCanvas::pieces(const Sprite& s, const std::string& file, double ax, doub
                 if (!(at_l || at_r || at_t || at_b)) continue;
                 SDL_SetTextureScaleMode(r->tex, SDL_ScaleModeNearest);
                 auto stretch = [&](SDL_Rect src, float dx0, float dy0, float dx1, float dy1) {
-                    SDL_FRect d{dx0, dy0, dx1 - dx0, dy1 - dy0};
-                    SDL_RenderCopyF(r_, r->tex, &src, &d);
+                    copy_part(*r, src, SDL_FRect{dx0, dy0, dx1 - dx0, dy1 - dy0});
                 };
                 if (at_l) stretch({0, 0, 1, r->h}, fl, y0, x0, y1);
                 if (at_r) stretch({r->w - 1, 0, 1, r->h}, x1, y0, fr, y1);
