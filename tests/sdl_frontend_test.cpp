@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -300,6 +301,51 @@ TEST(SdlFrontend, ASceneCoversItsWholePixelsWhateverItsEdgesRoundTo) {
             EXPECT_TRUE(near(p.at(x0, y), red, 0)) << x0 << "," << y;
             EXPECT_TRUE(near(p.at(x1 - 1, y), red, 0)) << x1 - 1 << "," << y;
         }
+    }
+}
+
+// A flip-book page (a see-through picture wider than the display, drawn in pieces over the
+// scene) keeps only the band of its pieces that shows, and draws it where the whole piece would.
+TEST(SdlFrontend, AFlipBookPageKeepsOnlyWhatShowsOfItsPieces) {
+    art_dir();
+    std::ofstream(art_dir() / "band.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="100" viewBox="0 0 1000 100">)"
+           R"(<rect x="0" y="40" width="1000" height="10" fill="#ff0000"/></svg>)";
+    std::ofstream(art_dir() / "band.txt") << "background sdlFxBand 400 0 none band.svg\n";
+    std::string err;
+    ASSERT_TRUE(eng::SpriteStore::get().load_manifest((art_dir() / "band.txt").string(), err)) << err;
+    eng::Engine e;
+    eng::RoomDef room;
+    room.name = "sdlBand";
+    room.width = 200;
+    room.height = 100;
+    room.clear_color = eng::Color{0, 0, 255};
+    room.backdrops.push_back({.sprite = "sdlFxBand"});
+    e.add_room(std::move(room));
+    auto off = eng::sdl::Offscreen::make(800, 200, {}, err);
+    ASSERT_TRUE(off) << err;
+    auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
+    e.set_display(800, 200);
+    e.set_canvas(&c);
+    e.start("sdlBand");
+    e.step();
+    // the display shows 400 x 100 room px at 2 output px each: pieces of about 800 x 200 pixels,
+    // of which a tenth shows
+    EXPECT_LT(c.texture_bytes(), size_t(800 * 200 * 4) / 4);
+    const std::string png = out_png("band.png");
+    ASSERT_TRUE(off->save_png(png, err)) << err;
+    e.set_canvas(nullptr);
+    Picture p(png);
+    ASSERT_TRUE(p.ok());
+    for (double rx : {-90.0, 10.0, 190.0, 290.0}) {
+        SCOPED_TRACE(rx);
+        auto at = [&](double ry) {
+            Mapped m = to_output(200, 100, 800, 200, rx, ry);
+            return p.at(std::clamp(m.x, 0, 799), m.y);
+        };
+        EXPECT_TRUE(near(at(45), Rgb{255, 0, 0}, 0));
+        EXPECT_TRUE(near(at(38), Rgb{0, 0, 255}, 0));
+        EXPECT_TRUE(near(at(52), Rgb{0, 0, 255}, 0));
     }
 }
 
