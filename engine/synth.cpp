@@ -859,6 +859,21 @@ struct Plan {
         }
     }
 
+    // A frame the event has surely stopped sounding by (at most its first frame + its length).
+    size_t ends_by(size_t event) const {
+        const Event& e = events[event];
+        const Instrument& in = song->instruments[size_t(song->tracks[e.track].instrument)];
+        const Note& note = song->tracks[e.track].notes[e.note];
+        const double fs = rate;
+        if (in.drum != Drum::None)
+            return e.start + size_t((in.drum_decay > 0 ? in.drum_decay : drum_default_decay(in.drum)) * fs) + 1;
+        const size_t on = std::max<size_t>(1, size_t(std::llround(note.length * spb * in.gate * fs)));
+        return e.start + on + std::max<size_t>(size_t(0.004 * fs), size_t(in.release * fs));
+    }
+    bool sends(size_t event) const {
+        return song->instruments[size_t(song->tracks[events[event].track].instrument)].echo > 0;
+    }
+
     std::unique_ptr<Voice> voice(size_t event) const {
         const Event& e = events[event];
         const Track& tr = song->tracks[e.track];
@@ -881,22 +896,37 @@ public:
     size_t pos() const { return pos_; }
     size_t bytes() const { return (el_.size() + er_.size() + sent_.size() + send_.capacity()) * sizeof(float); }
 
-    // A fresh mix starting at `frame` instead of 0: the notes sounding there are caught up, the
-    // echo starts empty (what earlier notes sent to it is missing).
-    void seek(size_t frame) {
-        std::vector<float> l, r, s;
+    // A fresh mix starting at `frame` instead of 0, heard only from `heard` on: the notes
+    // sounding at `frame` are caught up by catch_up(), the echo starts empty (what earlier notes
+    // sent to it is missing), and notes that neither send to the echo nor sound at `heard` are
+    // left out.
+    void seek(size_t frame, size_t heard) {
+        heard_from_ = heard;
         while (next_ < plan_.by_start.size() && plan_.events[plan_.by_start[next_]].start < frame) {
             const size_t ev = plan_.by_start[next_++];
+            if (plan_.ends_by(ev) <= frame || (!plan_.sends(ev) && plan_.ends_by(ev) <= heard)) continue;
             std::unique_ptr<Voice> v = plan_.voice(ev);
-            if (v->start + v->total <= frame) continue;
-            while (v->start + v->done < frame) {
-                size_t c = std::min<size_t>(4096, frame - v->start - v->done);
-                l.assign(c, 0.f), r.assign(c, 0.f), s.assign(c, 0.f);
-                v->run(c, l.data(), r.data(), s.data());
-            }
-            insert(ev, std::move(v));
+            if (v->start + v->total > frame) behind_.emplace_back(ev, std::move(v));
         }
         pos_ = frame;
+    }
+    // Runs the notes seek() found sounding up to its frame, about `budget` frames' worth (less
+    // what it used); true once all are there.
+    bool catch_up(size_t& budget) {
+        while (!behind_.empty()) {
+            Voice& v = *behind_.back().second;
+            while (v.start + v.done < pos_) {
+                if (budget == 0) return false;
+                const size_t c = std::min({size_t(4096), pos_ - v.start - v.done, budget});
+                scratch_l_.assign(c, 0.f), scratch_r_.assign(c, 0.f), send_.assign(c, 0.f);
+                v.run(c, scratch_l_.data(), scratch_r_.data(), send_.data());
+                budget -= c;
+            }
+            insert(behind_.back().first, std::move(behind_.back().second));
+            behind_.pop_back();
+        }
+        scratch_l_ = std::vector<float>(), scratch_r_ = std::vector<float>();
+        return true;
     }
 
     // Mixes frames [pos, pos + count) into L and R (count <= the frames left).
@@ -908,6 +938,7 @@ public:
         const size_t end = pos_ + count;
         while (next_ < plan_.by_start.size() && plan_.events[plan_.by_start[next_]].start < end) {
             const size_t ev = plan_.by_start[next_++];
+            if (heard_from_ > 0 && !plan_.sends(ev) && plan_.ends_by(ev) <= heard_from_) continue;  // never heard
             insert(ev, plan_.voice(ev));
         }
         for (auto& [ev, v] : voices_) {
@@ -943,9 +974,10 @@ private:
         voices_.emplace(at, ev, std::move(v));
     }
     const Plan& plan_;
-    size_t pos_ = 0, next_ = 0;
+    size_t pos_ = 0, next_ = 0, heard_from_ = 0;
     std::vector<std::pair<size_t, std::unique_ptr<Voice>>> voices_;  // sounding, in mixing order
-    std::vector<float> el_, er_, sent_, send_;
+    std::vector<std::pair<size_t, std::unique_ptr<Voice>>> behind_;  // to catch up to pos_
+    std::vector<float> el_, er_, sent_, send_, scratch_l_, scratch_r_;
     float lp_ = 0;
 };
 
@@ -1057,6 +1089,7 @@ struct Stream::Impl {
     Song song;
     Plan plan;
     double drive = 0, target = 1;
+    float raw_peak = 0;
     size_t made = 0;  // frames made, all passes
     struct Mix {
         long long offset;
@@ -1069,6 +1102,7 @@ struct Stream::Impl {
     Impl(Song s, float peak, int rate) : song(std::move(s)), plan(song, rate) {
         target = std::pow(10.0, song.peak_db / 20.0);
         drive = drive_of(song, peak);
+        raw_peak = peak;
         mixes.push_back({0, std::make_unique<Core>(plan)});
         if (song.loop && plan.n > 0) {
             // an echo repeat is `feedback` times the one before: after this many it is below 1e-7
@@ -1078,7 +1112,7 @@ struct Stream::Impl {
             const size_t from = plan.n > warm ? plan.n - warm : 0;
             for (size_t m = 1; m * plan.n < plan.size; ++m) {
                 auto c = std::make_unique<Core>(plan);
-                c->seek(from);
+                c->seek(from, m * plan.n);
                 mixes.push_back({(long long)(m * plan.n), std::move(c)});
             }
         }
@@ -1087,6 +1121,7 @@ struct Stream::Impl {
 
     bool prepare(size_t budget) {
         for (Mix& m : mixes) {
+            if (!m.core->catch_up(budget)) return false;
             while (m.core->pos() < m.frame(made)) {
                 if (budget == 0) return false;
                 const size_t c = std::min({kPiece, budget, m.frame(made) - m.core->pos()});
@@ -1135,6 +1170,10 @@ bool Stream::loops() const { return impl_->song.loop; }
 bool Stream::prepare(size_t budget) { return impl_->prepare(budget); }
 size_t Stream::read(int16_t* out, size_t max) { return impl_->read(out, max); }
 size_t Stream::position() const { return impl_->plan.n ? impl_->made % impl_->plan.n : 0; }
+double Stream::peak() const {
+    const Plan& p = impl_->plan;
+    return p.n ? std::abs(int(to_sample(impl_->raw_peak, impl_->drive, impl_->target))) / 32768.0 : 0.0;
+}
 bool Stream::ended() const { return !impl_->song.loop && impl_->made >= impl_->plan.n; }
 size_t Stream::bytes() const {
     size_t b = (impl_->l.size() + impl_->r.size() + impl_->tl.size() + impl_->tr.size()) * sizeof(float);

@@ -194,6 +194,7 @@ public:
     size_t read(int16_t* out, size_t max);
     size_t position() const;  // the frame of the pass that read() makes next
     bool ended() const;       // a one-shot made to its end
+    double peak() const;      // its loudest sample (0..1): the whole render's, known beforehand
     size_t bytes() const;     // the memory it holds for rendering
 private:
     struct Impl;

@@ -198,8 +198,8 @@ int run_main(int argc, char** argv) {
         w.max_steps = st + 1;
         w.screenshot_path = file;
     }
-    // the window opens and draws first; the sound opens after it, and the music is made on
-    // worker threads when first wanted, the effects at once
+    // the window opens and draws first; the sound opens after it, the effects are made at once
+    // on the workers and the music as it plays, on a thread of its own
     std::unique_ptr<eng::Tasks> tasks = eng::make_default_tasks();
     std::unique_ptr<eng::sdl::SdlAudio> audio;
     eng::sdl::SdlPlatform platform;
@@ -213,6 +213,8 @@ int run_main(int argc, char** argv) {
         for (const auto& name : game_sound_names())
             if (game_sound_is_music(name)) maker.tracks.insert(name);
         maker.keep_tracks = 2;
+        // the music is made a piece at a time as it plays, never held whole
+        maker.open_track = [](const std::string& name) { return open_game_track(name); };
         maker.make = [](const std::string& name) {
             eng::Pcm p = render_game_sound(name);
             eng::sdl::Sound snd;

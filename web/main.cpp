@@ -123,7 +123,8 @@ eng::sdl::Sound render(const std::string& name) {
     return s;
 }
 
-// The sound, made on demand between frames: the first room's track first, then the effects.
+// The sound: the effects made between frames in the background, the music a piece at a time as
+// it plays (SdlAudio makes its pieces between frames, a few milliseconds' worth at a time).
 eng::Audio* open_audio(App& a) {
     a.audio = std::make_unique<eng::sdl::SdlAudio>(std::map<std::string, eng::sdl::Sound>{});
     eng::sdl::SdlAudio::Maker maker;
@@ -131,10 +132,9 @@ eng::Audio* open_audio(App& a) {
     for (const auto& name : game_sound_names())
         if (game_sound_is_music(name)) maker.tracks.insert(name);
     maker.keep_tracks = 2;
+    // the music is made a piece at a time as it plays, never held whole
+    maker.open_track = [](const std::string& name) { return open_game_track(name); };
     maker.make = render;
-    std::string track = room_track(a.room);
-    if (track.empty()) track = room_track("rmStory");  // start-up goes on to the story
-    if (!track.empty()) maker.first.push_back(track);
     for (const std::string& name : game_sound_names()) a.audio->set_duck(name, music_duck_gain(name));
     a.audio->set_maker(std::move(maker), *a.tasks);
     a.e.set_audio(a.audio.get());
@@ -304,21 +304,24 @@ EMSCRIPTEN_KEEPALIVE const char* grimbeak_stats() {
             std::snprintf(one, sizeof one, "%s[%.1f,%.1f,%.1f,%.1f]", areas.empty() ? "" : ",", k.x, k.y, k.w, k.h);
             areas += one;
         }
-    char buf[1280];
+    char buf[1536];
     const eng::sdl::FrameFigures f = a.win ? a.win->figures() : eng::sdl::FrameFigures{};
+    const eng::sdl::SdlAudio::Held held = a.audio ? a.audio->held() : eng::sdl::SdlAudio::Held{};
     std::snprintf(buf, sizeof buf,
                   "{\"steps\":%ld,\"synth_ms\":%.1f,\"first_room_art_ms\":%.1f,\"load_ms\":%.1f,"
                   "\"texture_bytes\":%zu,\"peak_texture_bytes\":%zu,\"sounds_pending\":%zu,\"touch_steering\":%d,"
                   "\"tilt\":%.3f,\"paused\":%d,\"frames\":%ld,\"frame_median_ms\":%.2f,\"frame_slowest_ms\":%.1f,"
                   "\"frames_over_33\":%ld,\"frames_over_50\":%ld,\"gaps\":%ld,\"gaps_over_33\":%ld,"
                   "\"gaps_over_50\":%ld,\"gaps_over_100\":%ld,\"longest_gap_ms\":%.0f,\"longest_room_change_gap_ms\":%.0f,"
-                  "\"tracks_made\":%d,\"density\":%.3f,\"key_areas\":[%s]}",
+                  "\"tracks_made\":%d,\"music_bytes\":%zu,\"music_ms\":%.1f,\"music_longest_ms\":%.1f,"
+                  "\"music_heard\":%ld,\"music_made\":%ld,\"music_gaps\":%ld,\"density\":%.3f,\"key_areas\":[%s]}",
                   a.win ? a.win->steps() : 0L, a.synth_ms, a.art_ms, a.load_ms,
                   a.win ? a.win->canvas().texture_bytes() : size_t(0), a.peak_texture_bytes,
                   size_t(a.tasks->pending()), eng::web::touch_steering_shown() ? 1 : 0,
                   a.stage >= 3 ? a.e.input().tilt() : 0.0, a.win && a.win->paused() ? 1 : 0, f.frames, f.median_ms,
                   f.slowest_ms, f.over_33, f.over_50, a.gaps, a.gaps_over_33, a.gaps_over_50, a.gaps_over_100,
-                  a.longest_gap, a.longest_room_gap, a.audio ? a.audio->held().tracks_made : 0, a.e.display_density(),
+                  a.longest_gap, a.longest_room_gap, held.tracks_made, held.music_bytes, held.music_ms,
+                  held.music_longest_ms, held.music_heard, held.music_made, held.music_gaps, a.e.display_density(),
                   areas.c_str());
     a.stats_json = buf;
     return a.stats_json.c_str();

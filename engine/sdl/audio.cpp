@@ -3,7 +3,9 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "engine/log.h"
 #include "engine/sdl/device.h"
@@ -20,7 +22,189 @@ constexpr float kDuckAttack = 1.0f / (0.003f * kRate), kDuckRelease = 1.0f / (0.
 constexpr size_t kDuckLeadFrames = size_t(0.005 * kRate);
 constexpr double kDeepestDuck = 0.2;  // the music never goes further down than -14 dB
 constexpr double kHeadroom = 0.98;    // the mix's peaks stay under this share of full scale
+// without threads: music made per step, at most about this long (more before a track's first piece)
+constexpr long kFillBudgetUs = 3000, kStartBudgetUs = 6000;
 }  // namespace
+
+// ---------------------------------------------------------------- the music, made as it plays
+
+MusicPlayer::MusicPlayer(size_t ring_frames) : ring_frames_(std::max(kPiece, ring_frames)) {}
+
+MusicPlayer::~MusicPlayer() {
+    {
+        std::lock_guard<std::mutex> lk(m_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void MusicPlayer::start(const std::string& name, Open open, bool once) {
+    auto f = std::make_shared<Feed>();
+    f->name = name;
+    f->open = std::move(open);
+    f->once = once;
+    f->ring.resize(2 * ring_frames_);
+    std::shared_ptr<Feed> old;
+    {
+        std::lock_guard<std::mutex> lk(m_);
+        old = std::move(feed_);
+        feed_ = std::move(f);
+    }
+    wake_.notify_one();
+    // `old` goes here, on the main thread (or in fill(), should it be making a piece of it now)
+}
+
+void MusicPlayer::stop() {
+    std::shared_ptr<Feed> old;
+    std::lock_guard<std::mutex> lk(m_);
+    old = std::move(feed_);
+}
+
+bool MusicPlayer::playing(const std::string& name) const {
+    std::lock_guard<std::mutex> lk(m_);
+    return feed_ && feed_->name == name && !feed_->played_out;
+}
+
+void MusicPlayer::pause(bool paused) {
+    std::lock_guard<std::mutex> lk(m_);
+    paused_ = paused;
+}
+
+void MusicPlayer::set_volume(int volume) {
+    std::lock_guard<std::mutex> lk(m_);
+    volume_ = std::clamp(volume, 0, MIX_MAX_VOLUME);
+}
+
+bool MusicPlayer::fill() {
+    std::lock_guard<std::mutex> one(fill_m_);
+    std::shared_ptr<Feed> f;
+    size_t room = 0;
+    {
+        std::lock_guard<std::mutex> lk(m_);
+        f = feed_;
+        if (!f || f->ended) return false;
+        room = ring_frames_ - (f->made - f->read);
+    }
+    if (!f->source) {
+        std::unique_ptr<synth::Stream> s = f->open ? f->open() : nullptr;
+        std::lock_guard<std::mutex> lk(m_);
+        ++opened_;
+        if (!s) {
+            f->ended = f->played_out = true;
+            return true;
+        }
+        f->peak = s->peak();
+        f->source_bytes = s->bytes();
+        f->source = std::move(s);
+        return true;
+    }
+    if (!f->source->prepare(kPiece / 2)) return true;  // the work before the first frame, in slices
+    size_t want = std::min(room, kPiece);
+    if (f->once) want = std::min(want, f->source->frames() - std::min(f->source->frames(), f->made));
+    if (want == 0 && !f->once) return false;
+    piece_.resize(2 * want);
+    const size_t got = want ? f->source->read(piece_.data(), want) : 0;
+    std::lock_guard<std::mutex> lk(m_);
+    for (size_t i = 0; i < got;) {  // into the ring, in at most two runs
+        const size_t at = (f->made + i) % ring_frames_, run = std::min(got - i, ring_frames_ - at);
+        std::memcpy(&f->ring[2 * at], &piece_[2 * i], run * 2 * sizeof(int16_t));
+        i += run;
+    }
+    f->made += got;
+    f->source_bytes = f->source->bytes();
+    if (got < want || (f->once && f->made >= f->source->frames()) || f->source->ended()) f->ended = true;
+    if (f->ended && f->read == f->made) f->played_out = true;
+    return true;
+}
+
+bool MusicPlayer::start_worker() {
+    if (worker_.joinable()) return true;
+    try {
+        worker_ = std::thread([this] {
+            for (;;) {
+                {
+                    std::lock_guard<std::mutex> lk(m_);
+                    if (quit_) return;
+                }
+                if (fill()) continue;
+                std::unique_lock<std::mutex> lk(m_);
+                if (quit_) return;
+                wake_.wait_for(lk, std::chrono::milliseconds(20));
+            }
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void MusicPlayer::mix(int16_t* out, size_t frames) {
+    size_t done = 0;
+    {
+        std::lock_guard<std::mutex> lk(m_);
+        Feed* f = feed_.get();
+        if (f && !paused_) {
+            const size_t c = std::min(frames, f->made - f->read);
+            const float target = duck_target_.load(std::memory_order_relaxed);
+            float g = duck_gain_;
+            for (size_t i = 0; i < c; ++i) {
+                if (g > target) g = std::max(target, g - kDuckAttack);
+                else if (g < target) g = std::min(target, g + kDuckRelease);
+                const size_t at = 2 * ((f->read + i) % ring_frames_);
+                for (size_t ch = 0; ch < 2; ++ch) {
+                    // ducked, then at the music's volume as the mixer sets a channel's
+                    const long y = std::lround(f->ring[at + ch] * g);
+                    out[2 * i + ch] = static_cast<int16_t>(y * volume_ / MIX_MAX_VOLUME);
+                }
+            }
+            duck_gain_ = g;
+            f->read += c;
+            heard_ += long(c);
+            done = c;
+            if (c < frames && f->made > 0 && !f->ended) gaps_ += long(frames - c);
+            if (f->ended && f->read == f->made) f->played_out = true;
+        }
+    }
+    std::fill(out + 2 * done, out + 2 * frames, int16_t(0));
+    wake_.notify_one();
+}
+
+void MusicPlayer::hook(void* udata, Uint8* stream, int len) {
+    static_cast<MusicPlayer*>(udata)->mix(reinterpret_cast<int16_t*>(stream), size_t(len) / (2 * sizeof(int16_t)));
+}
+
+double MusicPlayer::peak() const {
+    std::lock_guard<std::mutex> lk(m_);
+    return feed_ ? feed_->peak : 0.0;
+}
+
+size_t MusicPlayer::bytes() const {
+    std::lock_guard<std::mutex> lk(m_);
+    return feed_ ? feed_->ring.size() * sizeof(int16_t) + feed_->source_bytes + piece_.capacity() * sizeof(int16_t) : 0;
+}
+
+size_t MusicPlayer::ahead() const {
+    std::lock_guard<std::mutex> lk(m_);
+    return feed_ ? feed_->made - feed_->read : 0;
+}
+
+long MusicPlayer::heard() const {
+    std::lock_guard<std::mutex> lk(m_);
+    return feed_ ? long(feed_->read) : 0;
+}
+
+long MusicPlayer::gaps() const {
+    std::lock_guard<std::mutex> lk(m_);
+    return gaps_;
+}
+
+int MusicPlayer::tracks_opened() const {
+    std::lock_guard<std::mutex> lk(m_);
+    return opened_;
+}
+
+// ---------------------------------------------------------------- the sounds
 
 SdlAudio::SdlAudio(std::map<std::string, Sound> sounds) {
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
@@ -30,7 +214,9 @@ SdlAudio::SdlAudio(std::map<std::string, Sound> sounds) {
         open_ = true;
         debug_log("audio open at " + std::to_string(SDL_GetTicks()) + " ms");
         Mix_AllocateChannels(kChannels);
-        Mix_ReserveChannels(1);  // channel 0: music
+        Mix_ReserveChannels(1);  // channel 0: music made whole
+        player_ = std::make_unique<MusicPlayer>();
+        Mix_HookMusic(MusicPlayer::hook, player_.get());  // music made as it plays
     } else {
         debug_log(std::string("no audio device: ") + (SDL_WasInit(SDL_INIT_AUDIO) ? Mix_GetError() : SDL_GetError()));
     }
@@ -39,6 +225,12 @@ SdlAudio::SdlAudio(std::map<std::string, Sound> sounds) {
 
 SdlAudio::~SdlAudio() {
     if (open_) {
+        Mix_HookMusic(nullptr, nullptr);
+        if (streaming())
+            debug_log("audio: music made as it played, at most " + std::to_string(music_peak_bytes_ / 1024) + " KB held, " +
+                      std::to_string(player_->tracks_opened()) + " tracks, " + std::to_string(player_->gaps()) +
+                      " frames of silence waiting for a piece");
+        player_.reset();
         Mix_HaltChannel(-1);
         for (auto& [n, e] : sounds_)
             if (e.chunk) Mix_FreeChunk(e.chunk);
@@ -122,12 +314,17 @@ void SdlAudio::update_duck() {
     target = std::max(target, kDeepestDuck);
     duck_->target.store(float(target));
     auto m = sounds_.find(music_);
-    const double room = kHeadroom - (m == sounds_.end() ? 0.0 : m->second.peak * target);
+    const double music_peak = streaming() ? player_->peak() : m == sounds_.end() ? 0.0 : m->second.peak;
+    const double room = kHeadroom - music_peak * target;
     effects_gain_ = peaks > room ? std::max(0.0, room) / peaks : 1.0;
     if (!open_) return;
     const int volume = int(std::floor(MIX_MAX_VOLUME * effects_gain_ * std::clamp(effects_volume_, 0.0, 1.0)));
     for (int ch = kMusicChannel + 1; ch < kChannels; ++ch) Mix_Volume(ch, volume);
     Mix_Volume(kMusicChannel, int(std::floor(MIX_MAX_VOLUME * std::clamp(music_volume_, 0.0, 1.0))));
+    if (player_) {
+        player_->set_volume(int(std::floor(MIX_MAX_VOLUME * std::clamp(music_volume_, 0.0, 1.0))));
+        player_->set_duck_target(float(target));
+    }
 }
 
 void SdlAudio::volumes_changed() { update_duck(); }
@@ -136,6 +333,7 @@ void SdlAudio::set_maker(Maker m, Tasks& tasks) {
     maker_ = std::move(m);
     tasks_ = &tasks;
     for (const std::string& name : maker_.first) prefetch(name);
+    if (streaming() && tasks_->threaded()) worker_started_ = player_->start_worker();
     for (const auto& [name, seconds] : maker_.lengths) {
         silent_.set_length(name, seconds);
         if (!maker_.tracks.count(name)) prefetch(name);
@@ -143,6 +341,7 @@ void SdlAudio::set_maker(Maker m, Tasks& tasks) {
 }
 
 void SdlAudio::prefetch(const std::string& name) {
+    if (streamed(name)) return;  // made as it plays
     if (!tasks_ || !maker_.make || sounds_.count(name) || making_.count(name) || !maker_.lengths.count(name)) return;
     making_.insert(name);
     auto out = std::make_shared<Sound>();
@@ -203,8 +402,19 @@ SdlAudio::Held SdlAudio::held() const {
     for (const auto& [n, e] : sounds_) {
         ++h.sounds;
         h.bytes += e.sound.samples.size() * sizeof(int16_t);
+        if (maker_.tracks.count(n)) h.music_bytes += e.sound.samples.size() * sizeof(int16_t);
     }
     h.tracks_made = tracks_made_;
+    if (player_) {
+        h.bytes += player_->bytes();
+        h.music_bytes += player_->bytes();
+        h.tracks_made += player_->tracks_opened();
+        h.music_gaps = player_->gaps();
+        h.music_heard = player_->heard();
+        h.music_made = h.music_heard + long(player_->ahead());
+    }
+    h.music_ms = music_ms_;
+    h.music_longest_ms = music_longest_ms_;
     return h;
 }
 
@@ -214,6 +424,13 @@ void SdlAudio::play(const std::string& sound, bool loop) {
     if (loop && !music_.empty() && music_ != sound) stop(music_);
     if (loop) music_ = sound;
     last_played_[sound] = ++plays_;
+    if (streamed(sound)) {
+        music_ = sound;
+        auto open = maker_.open_track;
+        if (open_) player_->start(sound, [open, sound] { return open(sound); }, !loop);
+        update_duck();  // without a device nothing is made: the silent state answers
+        return;
+    }
     auto it = sounds_.find(sound);
     if (it == sounds_.end()) {
         if (maker_.lengths.count(sound)) {
@@ -242,6 +459,7 @@ void SdlAudio::play(const std::string& sound, bool loop) {
 }
 
 bool SdlAudio::is_playing(const std::string& sound) const {
+    if (streamed(sound)) return open_ ? player_->playing(sound) : silent_.is_playing(sound);
     auto it = sounds_.find(sound);
     if (!open_ || it == sounds_.end() || !it->second.chunk) return silent_.is_playing(sound);
     const Entry& e = it->second;
@@ -251,6 +469,10 @@ bool SdlAudio::is_playing(const std::string& sound) const {
 void SdlAudio::stop(const std::string& sound) {
     silent_.stop(sound);
     if (sound == music_) music_.clear();
+    if (streamed(sound)) {
+        if (open_ && player_->playing(sound)) player_->stop();
+        return;
+    }
     auto it = sounds_.find(sound);
     if (it == sounds_.end()) return;
     Entry& e = it->second;
@@ -261,18 +483,33 @@ void SdlAudio::stop(const std::string& sound) {
 void SdlAudio::stop_all() {
     silent_.stop_all();
     music_.clear();
+    if (player_) player_->stop();
     if (open_) Mix_HaltChannel(-1);
     for (auto& [n, e] : sounds_) e.channel = -1;
 }
 
 void SdlAudio::advance(double seconds) {
     if (!paused_) silent_.advance(seconds);
+    if (streaming()) music_peak_bytes_ = std::max(music_peak_bytes_, player_->bytes());
+    if (streaming() && !worker_started_) {
+        // no thread of its own: the next pieces of music between frames, in a few milliseconds
+        // a little more while the track waits for its first piece
+        const bool waiting = player_->heard() == 0 && player_->ahead() == 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto until = t0 + std::chrono::microseconds(waiting ? kStartBudgetUs : kFillBudgetUs);
+        while (player_->fill() && std::chrono::steady_clock::now() < until) {
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        music_ms_ += ms;
+        music_longest_ms_ = std::max(music_longest_ms_, ms);
+    }
     update_duck();
 }
 
 void SdlAudio::pause(bool paused) {
     paused_ = paused;
     if (!open_) return;
+    player_->pause(paused);
     if (paused) Mix_Pause(-1);
     else Mix_Resume(-1);
 }

@@ -21,6 +21,9 @@ constexpr double kPi = std::numbers::pi;
 constexpr int kMaxRaster = 4096;
 // pictures larger than this many pixels get a quarter-size stand-in made first
 constexpr double kStandInPixels = 512.0 * 512.0;
+// without threads, a raster of a scene or a piece larger than this is made in bands of about this
+// many pixels, one between two frames each (a slow phone's browser spends some 40 ms on one)
+constexpr double kBandPixels = 160.0 * 1024.0;
 // raster scales are kept to 1/1024: fine enough that a raster matches its drawn size to the pixel
 constexpr double kBucket = 1024;
 // the smallest spark head and star, in room pixels, so that neither vanishes on a phone
@@ -671,6 +674,44 @@ void SdlCanvas::post_raster(const Sprite& s, int f, int bucket, Tasks& tasks) {
     pending_[key] = p;
     int w, h;
     raster_size(s, bucket, w, h);
+    const int bands = tasks.threaded() || !rasterizes_in_rows(s) ? 1 : int(std::ceil(double(w) * h / kBandPixels));
+    if (bands > 1) {
+        // made on the main thread between frames: one band of rows per piece of work, the last
+        // one hands the whole raster over. Until then nothing counts as claimed, so a frame that
+        // may not wait makes the raster itself and the bands left undone are skipped.
+        const int rows = (h + bands - 1) / bands;
+        for (int row0 = 0; row0 < h; row0 += rows) {
+            const bool last = row0 + rows >= h;
+            tasks.post(
+                [p, &s, f, w, h, row0, n = std::min(rows, h - row0), last] {
+                    std::lock_guard<std::mutex> lock(p->m);
+                    if (p->claimed || !p->err.empty()) return;
+                    auto t0 = std::chrono::steady_clock::now();
+                    if (!p->surf) p->surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+                    SDL_Surface* band = p->surf ? rasterize_frame_rows(s, f, w, h, row0, n, p->err) : nullptr;
+                    if (!p->surf) p->err = SDL_GetError();
+                    if (band) {
+                        SDL_SetSurfaceBlendMode(band, SDL_BLENDMODE_NONE);
+                        SDL_Rect to{0, row0, w, n};
+                        SDL_BlitSurface(band, nullptr, p->surf, &to);
+                        SDL_FreeSurface(band);
+                    }
+                    p->ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                    if (last || !p->err.empty()) {
+                        if (!p->err.empty() && p->surf) {
+                            SDL_FreeSurface(p->surf);
+                            p->surf = nullptr;
+                        }
+                        p->claimed = true;
+                        p->done = true;
+                    }
+                },
+                [this, key, p, alive = std::weak_ptr<bool>(alive_)] {
+                    if (!alive.expired() && p->done) take_pending(key, p);
+                });
+        }
+        return;
+    }
     tasks.post(
         [p, &s, f, w, h, trim = is_layer_piece(s)] {
             {

@@ -264,6 +264,27 @@ SDL_Surface* rasterize_frame(const Sprite& s, int frame, int w, int h, std::stri
     return rasterize_svg(s.dir + "/" + s.files[size_t(frame)], w, h, error);
 }
 
+bool rasterizes_in_rows(const Sprite& s) { return !s.files.empty() && (s.has_around() || s.is_region()); }
+
+SDL_Surface* rasterize_frame_rows(const Sprite& s, int frame, int w, int h, int row0, int rows, std::string& error) {
+    if (!rasterizes_in_rows(s) || w <= 0 || h <= 0 || row0 < 0 || rows <= 0 || row0 + rows > h) {
+        error = "sprite " + s.name + " cannot be rasterized in rows";
+        return nullptr;
+    }
+    int n = int(s.files.size());
+    frame = ((frame % n) + n) % n;
+    // the same scale as the whole raster, moved up by a whole number of its rows
+    double x = 0, y = 0, vw = s.width, vh = s.height;
+    if (!s.has_around()) {
+        x = s.region_x;
+        y = s.region_y;
+        vw = s.region_w;
+        vh = s.region_h;
+    }
+    return rasterize_svg_region(s.dir + "/" + s.files[size_t(frame)], x, y + vh * row0 / h, vw, vh * rows / h, w, rows,
+                                error);
+}
+
 namespace {
 
 std::string& mask_cache_dir() {

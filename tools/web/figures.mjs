@@ -12,9 +12,11 @@
 //            menu, the level select, the eagle level under the built-in player, the weigh-in, the
 //            orb award (when won), back to the level select; the longest gap between frames in the
 //            second before and the second after each room change, and where the longest gaps were
+// FIGURES_CONSOLE=PREFIX writes the page's console of each session to PREFIX.NAME.txt.
 // The gaps are taken in the page on every animation frame, so builds without the game's own
 // frame figures are measured the same way.
 import { spawn } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { launch, sleep, waitForValue } from './cdp.mjs';
 
@@ -187,6 +189,7 @@ async function session(site, rate) {
     lines.push(`steps ${st.steps}, tracks made ${st.tracks_made ?? '?'}, synthesizer ${st.synth_ms?.toFixed(0) ?? '?'} ms; memory peak: wasm heap ${mb(peakHeap)} + ` +
       `textures ${mb(st.peak_texture_bytes)} + canvas ${mb(canvasBytes)} = ${mb(peakHeap + st.peak_texture_bytes + canvasBytes)} MB (canvas ${cw}x${ch}, ` +
       `drawing-size changes ${await p.eval('JSON.stringify(Module.grimbeakDrawChanges || null)')})`);
+    if (process.env.FIGURES_CONSOLE) writeFileSync(`${process.env.FIGURES_CONSOLE}.${site.name}.txt`, p.console.join('\n') + '\n');
     return lines.join('\n    ');
   } finally { await p.close(); }
 }
