@@ -454,6 +454,12 @@ SdlCanvas::Made SdlCanvas::make_raster(const Sprite& s, int frame, int w, int h,
     auto t0 = std::chrono::steady_clock::now();
     Made m;
     m.surf = rasterize_frame(s, frame, w, h, m.err);
+    finish_raster(m, trim);
+    m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return m;
+}
+
+void SdlCanvas::finish_raster(Made& m, bool trim) {
     // the renderers' own order, so that the texture is a plain copy: red and blue change places
     // in the raster itself (a copy in the new order would hold a second picture meanwhile)
     if (m.surf && m.surf->format->format == SDL_PIXELFORMAT_ABGR8888 && m.surf->pitch >= m.surf->w * 4) {
@@ -509,8 +515,6 @@ SdlCanvas::Made SdlCanvas::make_raster(const Sprite& s, int frame, int w, int h,
         // differently, no gap then opens between two pictures that meet)
         if (!trim || double(m.keep.w) * m.keep.h > 0.75 * double(f->w) * f->h) m.keep = SDL_Rect{0, 0, f->w, f->h};
     }
-    m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    return m;
 }
 
 void SdlCanvas::copy_part(const Raster& r, SDL_Rect src, SDL_FRect dst) {
@@ -683,24 +687,26 @@ void SdlCanvas::post_raster(const Sprite& s, int f, int bucket, Tasks& tasks) {
         for (int row0 = 0; row0 < h; row0 += rows) {
             const bool last = row0 + rows >= h;
             tasks.post(
-                [p, &s, f, w, h, row0, n = std::min(rows, h - row0), last] {
+                [p, &s, f, w, h, row0, n = std::min(rows, h - row0), last, trim = is_layer_piece(s)] {
                     std::lock_guard<std::mutex> lock(p->m);
-                    if (p->claimed || !p->err.empty()) return;
+                    Made& m = p->made;
+                    if (p->claimed || !m.err.empty()) return;
                     auto t0 = std::chrono::steady_clock::now();
-                    if (!p->surf) p->surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-                    SDL_Surface* band = p->surf ? rasterize_frame_rows(s, f, w, h, row0, n, p->err) : nullptr;
-                    if (!p->surf) p->err = SDL_GetError();
+                    if (!m.surf) m.surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+                    SDL_Surface* band = m.surf ? rasterize_frame_rows(s, f, w, h, row0, n, m.err) : nullptr;
+                    if (!m.surf) m.err = SDL_GetError();
                     if (band) {
                         SDL_SetSurfaceBlendMode(band, SDL_BLENDMODE_NONE);
                         SDL_Rect to{0, row0, w, n};
-                        SDL_BlitSurface(band, nullptr, p->surf, &to);
+                        SDL_BlitSurface(band, nullptr, m.surf, &to);
                         SDL_FreeSurface(band);
                     }
-                    p->ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-                    if (last || !p->err.empty()) {
-                        if (!p->err.empty() && p->surf) {
-                            SDL_FreeSurface(p->surf);
-                            p->surf = nullptr;
+                    if (last && m.err.empty()) finish_raster(m, trim);
+                    m.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                    if (last || !m.err.empty()) {
+                        if (!m.err.empty() && m.surf) {
+                            SDL_FreeSurface(m.surf);
+                            m.surf = nullptr;
                         }
                         p->claimed = true;
                         p->done = true;

@@ -135,6 +135,7 @@ private:
     };
     // `trim`: the texture may leave out wide see-through margins.
     static Made make_raster(const Sprite& s, int frame, int w, int h, bool trim);
+    static void finish_raster(Made& m, bool trim);  // the order, the part to keep, opacity
     struct SpriteTex {
         std::vector<std::vector<Raster>> frames;
     };
