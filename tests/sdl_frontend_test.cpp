@@ -232,6 +232,52 @@ void wide_backdrop() {
     EXPECT_TRUE(eng::SpriteStore::get().load_manifest((art_dir() / "wide.txt").string(), err)) << err;
 }
 
+// The level select's row moving on from one entry to another: the art made ready for the room
+// no longer next goes, but not what the room still next or the room being drawn needs.
+TEST(SdlFrontend, ARoomNoLongerNextLetsGoOfTheArtMadeReadyForIt) {
+    const eng::Kind* k = block_kind();
+    eng::Engine e;
+    eng::RoomDef here;
+    here.name = "sdlHere";
+    here.width = here.height = 100;
+    here.creation = [k](eng::Engine& en) { en.create(k, 50, 50); };  // draws the bar
+    e.add_room(std::move(here));
+    std::string err;
+    auto off = eng::sdl::Offscreen::make(100, 100, {}, err);
+    ASSERT_TRUE(off) << err;
+    auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
+    e.set_display(100, 100);
+    e.set_canvas(&c);
+    e.start("sdlHere");
+    c.set_room("sdlHere");
+    e.step();
+    std::unique_ptr<eng::Tasks> tasks = eng::make_inline_tasks();
+    const eng::Sprite* bar = eng::SpriteStore::get().find("sdlFxBar");
+    const eng::Sprite* tri = eng::SpriteStore::get().find("sdlFxTri");
+    wide_backdrop();
+    const eng::Sprite* wide = eng::SpriteStore::get().find("sdlFxWide");
+    // "one" would draw the bar and the triangle, "two" the triangle and the wide picture
+    const double scale = c.scale_for_view(100, 100);
+    c.set_preparing("one");
+    c.prepare_async(*bar, *tasks, scale);
+    c.prepare_async(*tri, *tasks, scale);
+    c.set_preparing("two");
+    c.prepare_async(*tri, *tasks, scale);
+    c.prepare_async(*wide, *tasks, scale);
+    c.set_preparing("");
+    tasks->finish();
+    for (int i = 0; i < 4; ++i) e.step();
+    const size_t all = c.stats().sprite_textures;
+    ASSERT_EQ(all, 3u);
+    c.let_go_of("two", {"one", "sdlHere"});
+    EXPECT_EQ(c.stats().sprite_textures, 2u);  // the wide picture went; the triangle is still one's
+    c.let_go_of("one", {"sdlHere"});
+    EXPECT_EQ(c.stats().sprite_textures, 1u);  // the bar stays: this room draws it
+    e.step();
+    EXPECT_EQ(c.stats().sprite_textures, 1u);
+    e.set_canvas(nullptr);
+}
+
 TEST(SdlFrontend, WideBackdropReachesBeyondTheRoomFromItsOrigin) {
     wide_backdrop();
     eng::RoomDef room;

@@ -100,6 +100,8 @@ void SdlCanvas::drop_textures() {
 }
 
 void SdlCanvas::release_unused(long frames) {
+    // what was made ready for the rooms left behind is theirs no longer
+    for (auto it = ready_for_.begin(); it != ready_for_.end();) it = it->first == room_ ? std::next(it) : ready_for_.erase(it);
     for (auto it = sprites_.begin(); it != sprites_.end();) {
         bool any = false;
         for (auto& f : it->second.frames)
@@ -391,6 +393,7 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
     int bucket = bucket_for(s, raster_scale);
     if (dry_) {
         // making ready only: what is there counts as made ready now, what is missing is posted
+        note_ready(s);
         for (auto& r : list)
             if (r.bucket == bucket) {
                 r.used = std::max(r.used, frame_);
@@ -635,6 +638,43 @@ double SdlCanvas::scale_for_view(double w, double h) const {
     return sc > 0 ? sc : 1;
 }
 
+void SdlCanvas::let_go_of(const std::string& room, const std::vector<std::string>& keep) {
+    auto it = ready_for_.find(room);
+    if (it == ready_for_.end()) return;
+    const std::unordered_set<const Sprite*> art = std::move(it->second);
+    ready_for_.erase(it);
+    const auto drawn_here = seen_set_.find(room_);
+    for (const Sprite* s : art) {
+        bool kept = drawn_here != seen_set_.end() && drawn_here->second.count(s);
+        for (const std::string& k : keep)
+            if (auto r = ready_for_.find(k); r != ready_for_.end() && r->second.count(s)) kept = true;
+        if (kept) continue;
+        for (auto p = pending_.begin(); p != pending_.end();) {
+            if (p->first.s == s) {
+                std::lock_guard<std::mutex> lock(p->second->m);
+                p->second->claimed = true;  // a worker not on it yet skips it; a finished one is dropped
+                p = pending_.erase(p);
+            } else {
+                ++p;
+            }
+        }
+        auto st = sprites_.find(s);
+        if (st == sprites_.end()) continue;
+        bool any = false;
+        for (auto& f : st->second.frames)
+            for (size_t i = 0; i < f.size();) {
+                if (frame_ - f[i].used > 2) {
+                    if (f[i].tex) SDL_DestroyTexture(f[i].tex);
+                    f.erase(f.begin() + long(i));
+                } else {
+                    any = true;
+                    ++i;
+                }
+            }
+        if (!any) sprites_.erase(st);
+    }
+}
+
 std::vector<const Sprite*> SdlCanvas::seen_in(const std::string& room) const {
     auto it = seen_.find(room);
     return it == seen_.end() ? std::vector<const Sprite*>{} : it->second;
@@ -642,6 +682,7 @@ std::vector<const Sprite*> SdlCanvas::seen_in(const std::string& room) const {
 
 void SdlCanvas::prepare_async(const Sprite& s, Tasks& tasks, double out_scale) {
     if (s.files.empty()) return;
+    note_ready(s);
     const int bucket = bucket_for(s, out_scale);
     for (int f = 0; f < int(s.files.size()); ++f) {
         PendingKey key{&s, f, bucket};

@@ -87,6 +87,13 @@ public:
         room_ = room;
     }
     std::vector<const Sprite*> seen_in(const std::string& room) const;
+    // While set, what prepare_async() and prepare_backdrops_async() make ready (or find ready) is
+    // recorded as made ready for `room` ("": nothing is recorded).
+    void set_preparing(const std::string& room) { preparing_ = room; }
+    // The art made ready for `room` goes (textures, and rasters still in the making), except what
+    // was made ready for one of the rooms in `keep`, what the room being drawn drew, and what a
+    // frame drew in the last two frames.
+    void let_go_of(const std::string& room, const std::vector<std::string>& keep);
     // With `ok`, a draw whose raster a worker is still making is left out of the frame and the
     // frame is marked incomplete (for the window to keep the last one on screen); without, the
     // draw waits for the worker.
@@ -251,6 +258,11 @@ private:
     long room_frame_ = 0;  // frame_ when the room began
     std::unordered_map<std::string, std::vector<const Sprite*>> seen_;
     std::unordered_map<std::string, std::unordered_map<const Sprite*, bool>> seen_set_;
+    std::string preparing_;
+    std::unordered_map<std::string, std::unordered_set<const Sprite*>> ready_for_;
+    void note_ready(const Sprite& s) {
+        if (!preparing_.empty()) ready_for_[preparing_].insert(&s);
+    }
     std::unordered_map<std::string, TextTex> texts_;
     long frame_ = 0;
     double budget_ms_ = 12, spent_ms_ = 0;

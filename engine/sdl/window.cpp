@@ -322,6 +322,7 @@ void prepare_room(Engine& e, SdlCanvas& canvas, Tasks& tasks,
             for (BackdropLayer& b : pictures(room)) all.push_back(std::move(b));
         return all;
     };
+    canvas.set_preparing(room);  // what is made ready from here on is recorded as this room's
     std::vector<const Sprite*> art = room_art ? room_art(room) : std::vector<const Sprite*>{};
     for (const Sprite* s : canvas.seen_in(room)) art.push_back(s);
     std::sort(art.begin(), art.end());
@@ -348,6 +349,7 @@ void prepare_room(Engine& e, SdlCanvas& canvas, Tasks& tasks,
         }
         canvas.prepare_async(*s, tasks, scale);
     }
+    canvas.set_preparing("");
 }
 
 // Without a GPU, SDL's OpenGL renderer runs on a software rasterizer (Mesa's llvmpipe) that maps
@@ -669,6 +671,21 @@ private:
             return;
         }
         if (steps_ - next_since_ < 10) return;
+        // a room no longer next (the level select's row moved on to another entry): the art made
+        // ready for it goes, unless this room or a room still next draws it
+        for (auto it = made_ready_.begin(); it != made_ready_.end();) {
+            if (std::find(next_.begin(), next_.end(), *it) != next_.end()) {
+                ++it;
+                continue;
+            }
+            std::vector<std::string> keep = next_;
+            keep.push_back(room_);
+            const size_t before = canvas_.texture_bytes();
+            canvas_.let_go_of(*it, keep);
+            debug_log("window: " + *it + " is no longer next: " +
+                      std::to_string((before - canvas_.texture_bytes()) >> 20) + " MB of its art let go");
+            it = made_ready_.erase(it);
+        }
         for (const std::string& r : next_) {
             if (r == room_ || std::find(made_ready_.begin(), made_ready_.end(), r) != made_ready_.end()) continue;
             made_ready_.push_back(r);
