@@ -549,6 +549,7 @@ public:
         // the first step and the last one asked for are always drawn
         if (room_.empty() || (opt_.max_steps >= 0 && steps_ + 1 + tall_frames_ >= opt_.max_steps)) shown = true;
         const long rasters_before = canvas_.stats().rasterized, stand_ins_before = canvas_.stats().stand_ins;
+        const std::string drawn_room = shown_any_ ? std::string() : e_.room_name();
         Uint64 t0 = SDL_GetPerformanceCounter();
         if (!shown) {
             // the objects' drawing code runs as always (it may move things on), into nothing
@@ -577,12 +578,21 @@ public:
         }
         // a frame that lacks art still being made stays off the screen (the last one stays up) for
         // at most a third of a second; the steps go on meanwhile
-        if (canvas_.incomplete() && !last) {
+        // Nor is anything shown at start-up before the first room that lasts: a room left at the
+        // end of the frame that would be the first shown (the start-up room, one step long) would
+        // only stand frozen while the workers make the next room's art. The window shows nothing
+        // until that art is ready (without workers the art is made between frames, and that
+        // frame is shown meanwhile).
+        const bool left_already = !shown_any_ && tasks_->threaded() && e_.room_name() != drawn_room;
+        bool first_shown = false;
+        if ((canvas_.incomplete() || left_already) && !last) {
             ++held_frames_;
             ++held_total_;
         } else {
             SDL_RenderPresent(ren_);
             held_frames_ = 0;
+            first_shown = !shown_any_;
+            shown_any_ = true;
         }
         // stand-ins too are shown for at most a third of a second in a row; then a frame waits for
         // (or, without threads, makes) the art it lacks
@@ -593,7 +603,8 @@ public:
             // the whole frame: the step, its drawing and the present (the software renderer
             // draws inside the present); a held frame counts with the one shown after it
             // and the steps before it that were not drawn
-            const double ms = double(t2 - t0) * 1000 / freq_ + held_ms_ + unshown_ms_;
+            // (nothing stood frozen on the screen before the first frame shown)
+            const double ms = double(t2 - t0) * 1000 / freq_ + (first_shown ? 0 : held_ms_ + unshown_ms_);
             held_ms_ = held_frames_ > 0 ? ms : 0;
             if (held_frames_ == 0) {
                 frame_ms_.push_back(float(ms));
@@ -607,7 +618,7 @@ public:
             }
         }
         unshown_ms_ = 0;
-        if (steps_ == 1) first_frame_ = double(t2 - launch) / freq_;
+        if (first_shown) first_frame_ = double(t2 - launch) / freq_;
         if (room_.empty()) {
             // the rest of the first room's art, now that its first frame is up
             room_ = e_.room_name();
@@ -779,6 +790,7 @@ private:
     double unshown_ms_ = 0;        // time of the steps not drawn since the last frame drawn
     std::vector<float> frame_ms_;  // every shown frame's time, with its present
     bool first_of_room_ = false;
+    bool shown_any_ = false;  // a frame has been presented
     SdlHaptics haptics_;
     InputFeed feed_;
     bool f3_ = false, overlay_ = false, running_ = true, paused_ = false, tall_ = false;
