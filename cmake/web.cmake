@@ -73,8 +73,21 @@ macro(web_targets)
     COMMENT "Making the collision shapes of the art" VERBATIM)
   add_custom_target(web_shapes_made DEPENDS "${CMAKE_BINARY_DIR}/masks.stamp")
 
-  # The site's program: its script, the wasm and the preloaded art, shapes and fonts
-  # (tools/web/finish.mjs copies them into the site under versioned names).
+  # The data split in two (tools/web/split.mjs): what the first screens draw, preloaded with the
+  # program, and the rest of the art and shapes, which the page downloads while the story plays.
+  file(GLOB_RECURSE _split_in CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/sprites/*" "${CMAKE_SOURCE_DIR}/assets/touch/*")
+  add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/split.stamp"
+    COMMAND "${GRIMBEAK_NODE}" "${CMAKE_SOURCE_DIR}/tools/web/split.mjs" "${CMAKE_SOURCE_DIR}/assets"
+            "${CMAKE_BINARY_DIR}/masks" "${WEB_FONT_DIR}" "${CMAKE_BINARY_DIR}/first" "${CMAKE_BINARY_DIR}/web-out/rest"
+    COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/split.stamp"
+    DEPENDS "${CMAKE_BINARY_DIR}/masks.stamp" "${CMAKE_SOURCE_DIR}/tools/web/split.mjs" ${_split_in}
+    COMMENT "Splitting the art into the first screens' and the rest" VERBATIM)
+  add_custom_target(web_split_made DEPENDS "${CMAKE_BINARY_DIR}/split.stamp")
+  add_dependencies(web_split_made web_shapes_made)
+  file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/first/assets" "${CMAKE_BINARY_DIR}/first/fonts")
+
+  # The site's program: its script, the wasm and the first screens' preloaded art, shapes and
+  # fonts (tools/web/finish.mjs copies them and the rest into the site under versioned names).
   add_executable(grimbeak_web web/main.cpp)
   target_link_libraries(grimbeak_web PRIVATE game)
   set_target_properties(grimbeak_web PROPERTIES OUTPUT_NAME grimbeak RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/web-out"
@@ -83,11 +96,8 @@ macro(web_targets)
     "SHELL:-s ENVIRONMENT=web" "SHELL:-s EXIT_RUNTIME=0" "SHELL:-s INITIAL_MEMORY=67108864"
     "SHELL:-s FORCE_FILESYSTEM=1" "-lidbfs.js" "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString']"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/sprites@/assets/sprites"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/touch@/assets/touch"
-    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/masks@/assets/masks"
-    "SHELL:--preload-file ${WEB_FONT_DIR}@/fonts")
-  file(GLOB_RECURSE _art CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/sprites/*" "${CMAKE_SOURCE_DIR}/assets/touch/*")
-  set_property(TARGET grimbeak_web APPEND PROPERTY LINK_DEPENDS ${_art} "${CMAKE_BINARY_DIR}/masks.stamp")
-  add_dependencies(grimbeak_web web_shapes_made)
+    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/first/assets@/assets"
+    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/first/fonts@/fonts")
+  set_property(TARGET grimbeak_web APPEND PROPERTY LINK_DEPENDS "${CMAKE_BINARY_DIR}/split.stamp")
+  add_dependencies(grimbeak_web web_split_made)
 endmacro()

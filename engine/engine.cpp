@@ -848,7 +848,7 @@ void Engine::step() {
     // save writes that found another copy holding the lock go in as soon as it lets go (a try
     // that never waits, twice a second; nothing when none wait)
     if (steps_ % 15 == 0) retry_pending_writes(0);
-    if (!pending_room_.empty() && !ended_) switch_room();
+    if (!pending_room_.empty() && !ended_ && (!may_enter || may_enter(pending_room_))) switch_room();
 }
 
 }  // namespace eng

@@ -106,6 +106,10 @@ public:
     int room_height() const { return room_->height; }
     void goto_room(const std::string& name);           // at the end of the current step
     const std::string& pending_room() const { return pending_room_; }
+    // Asked before a requested room change happens; while it answers no, the change waits (the
+    // room goes on, and it is asked again at the end of the next step). The browser holds a room
+    // whose art is still downloading. Unset: every change happens at once.
+    std::function<bool(const std::string& room)> may_enter;
     std::vector<BackdropLayer>& backdrops() { return backdrops_; }
     View& view() { return view_; }
     const View& view() const { return view_; }

@@ -7,7 +7,8 @@
 #                           the browser suite in headless Chromium, then its flows in Firefox ESR
 #                           and WebKitGTK
 # Installs what it needs (emscripten, chromium, ...) through apt, and builds SDL2 and co. from
-# Debian's source packages into ${XDG_CACHE_HOME:-$HOME/.cache}/grimbeak-web once.
+# Debian's source packages into ${XDG_CACHE_HOME:-$HOME/.cache}/grimbeak-web once (a folder per
+# configuration of theirs, tools/web/deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
@@ -38,13 +39,14 @@ fi
 export CACHE="${GRIMBEAK_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/grimbeak-web}"
 export NODE_PATH=/usr/share/nodejs
 export EM_CACHE="$CACHE/emcache"
-tools/web/deps.sh
+PREFIX="$(tools/web/deps.sh | tail -1)"
 
 B=build-web
 JOBS="${JOBS:-$(( $(nproc) > 6 ? 6 : $(nproc) ))}"
-if [ ! -e "$B/build.ninja" ]; then
+# configured once, and again when the libraries' folder changes (their options changed)
+if [ ! -e "$B/build.ninja" ] || ! grep -qxF "GRIMBEAK_WEB_PREFIX:UNINITIALIZED=$PREFIX" "$B/CMakeCache.txt"; then
   emcmake cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DGRIMBEAK_WEB_PREFIX="$CACHE/prefix" >/dev/null
+    -DGRIMBEAK_WEB_PREFIX="$PREFIX" >/dev/null
 fi
 nice ninja -C "$B" -j "$JOBS" grimbeak grimbeak_web web_icon
 

@@ -4,6 +4,12 @@
 // waits for the synthesizer before the first screen: the first room's track is made first, the
 // effects after it, each in a frame of its own, and other tracks when first played.
 //
+// The program starts with the art of the first screens only (the story, the main menu and the
+// screens its buttons lead to); the page downloads the rest while the story plays and writes it
+// into the program's files (/assets/later.txt lists them; until then they hold only their SVG's
+// opening tag). A room that draws any of that art is never entered before it has arrived: the
+// room change waits, the game holds still and the page shows a short wait.
+//
 // For tests and development the page address may carry settings: ?seed=N&room=NAME&autoplay=1
 // (the built-in player), turbo=1 (as many steps as a frame allows), hold=N (stop after N steps).
 // They are read only in a tab that has the test key (sessionStorage "grimbeak-test" = "1", which
@@ -14,6 +20,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <unordered_set>
 #include <cstdlib>
 #include <algorithm>
 #include <map>
@@ -23,6 +31,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/levels.h"
 #include "core/player.h"
 #include "core/sfx.h"
 #include "draw/fonts.h"
@@ -51,6 +60,11 @@ EM_JS(void, gb_fail, (const char* message), {
     if (Module.grimbeakFail) Module.grimbeakFail(UTF8ToString(message));
 });
 EM_JS(void, gb_restart, (), { setTimeout(function () { location.reload(); }, 500); });
+EM_JS(int, gb_rest_arrived, (), { return Module.grimbeakRestArrived ? 1 : 0; });
+EM_JS(void, gb_waiting, (int on), {
+    if (Module.grimbeakWaiting) Module.grimbeakWaiting(on != 0);
+});
+EM_JS(void, gb_booted, (), { Module.grimbeakBooted = true; });
 EM_JS(char*, gb_query, (), {
     var s = "";
     try {
@@ -96,6 +110,11 @@ struct App {
     double last_frame_at = 0, longest_gap = 0, longest_room_gap = 0;
     long gaps = 0, gaps_over_33 = 0, gaps_over_50 = 0, gaps_over_100 = 0, since_room = 1000;
     std::string stats_json;
+    // the art that arrives after the start (paths as the program reads them), until it has
+    std::unordered_set<std::string> later;
+    bool rest_arrived = false;
+    std::string waiting_for;  // a room whose art has not arrived yet, while the game waits for it
+    long room_waits = 0;
 };
 
 App* g_app = nullptr;
@@ -111,6 +130,41 @@ std::string query_value(const std::string& q, const std::string& key) {
         at += k.size();
     }
     return "";
+}
+
+// Whether the art a room may draw is all here: its pieces and pictures (room_art), and for the
+// main menu its parade (the chicken and the runner of every open level).
+bool room_ready(App& a, const std::string& room) {
+    if (a.rest_arrived || a.later.empty()) return true;
+    if (gb_rest_arrived()) {
+        a.rest_arrived = true;
+        a.later.clear();
+        return true;
+    }
+    std::vector<const eng::Sprite*> art = room_art(a.e, room);
+    const auto& store = eng::SpriteStore::get();
+    for (const eng::BackdropLayer& p : room_pictures(room))
+        if (const eng::Sprite* s = store.find(p.sprite)) art.push_back(s);
+    if (room == "rmMainMenu") {
+        std::vector<std::string> runners = {"sprChickenWalkL"};
+        for (int i = 1; i <= kLevelCount; ++i)
+            if (i == 1 || a.g.unlocked[size_t(i)] == 1) runners.push_back(level(i).walk_sprite);
+        for (const std::string& n : runners)
+            if (const eng::Sprite* s = store.find(n)) art.push_back(s);
+    }
+    for (const eng::Sprite* s : art) {
+        for (const std::string& f : s->files)
+            if (a.later.count(s->dir + "/" + f)) return false;
+        if (!s->around.empty() && a.later.count(s->dir + "/" + s->around)) return false;
+    }
+    return true;
+}
+
+// The files listed as arriving later (none in a build without the split).
+void read_later(App& a) {
+    std::ifstream in("/assets/later.txt");
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) a.later.insert("/assets/" + line);
 }
 
 eng::sdl::Sound render(const std::string& name) {
@@ -155,7 +209,15 @@ bool load_step(App& a) {
             gb_progress("art", 0.62);
             // the collision shapes made with the art at build time
             if (!boot_game("/assets", err, {.shipped = "/assets/masks"})) return fail(err), false;
+            read_later(a);
+            gb_booted();
             setup_engine(a.e, a.g);
+            a.e.may_enter = [&a](const std::string& room) {
+                if (room_ready(a, room)) return true;
+                if (a.waiting_for.empty()) ++a.room_waits;
+                a.waiting_for = room;
+                return false;
+            };
             for (const auto& [name, seconds] : game_sound_lengths()) a.silent.set_length(name, seconds);
             a.e.set_audio(&a.silent);
             uint64_t seed = a.seeded ? a.seed : uint64_t(emscripten_get_now() * 1000) & 0x7fffffffULL;
@@ -166,6 +228,11 @@ bool load_step(App& a) {
             return true;
         }
         case 2: {
+            // a start in a room of its own (?room=...) waits for its art as a room change does
+            if (!room_ready(a, a.room)) {
+                gb_progress("rest", 0.95);
+                return true;
+            }
             a.e.set_platform(&a.platform);
             eng::sdl::WindowOptions w;
             int cw = 0, ch = 0;
@@ -181,7 +248,12 @@ bool load_step(App& a) {
             };
             // each room's art, and the next room's before the change, in slices between frames
             w.room_art = [&a](const std::string& room) { return room_art(a.e, room); };
-            w.next_rooms = [](const eng::Engine& en) { return next_rooms(en); };
+            w.next_rooms = [&a](const eng::Engine& en) {
+                std::vector<std::string> next = next_rooms(en);
+                next.erase(std::remove_if(next.begin(), next.end(), [&a](const std::string& r) { return !room_ready(a, r); }),
+                           next.end());
+                return next;
+            };
             w.room_pictures = [](const std::string& room) { return room_pictures(room); };
             a.win = eng::sdl::GameWindow::open(a.e, w);
             if (!a.win) return fail("cannot open the game's canvas"), false;
@@ -229,7 +301,14 @@ void game_frame(App& a) {
         gb_restart();
         return;
     }
-    bool held = a.hold >= 0 && a.win->steps() >= a.hold;
+    // a room change waiting for its art: the game holds still (the page shows the wait)
+    bool waiting = false;
+    if (!a.waiting_for.empty()) {
+        waiting = !room_ready(a, a.waiting_for);
+        if (!waiting) a.waiting_for.clear();
+        gb_waiting(waiting ? 1 : 0);
+    }
+    bool held = (a.hold >= 0 && a.win->steps() >= a.hold) || waiting;
     int due = a.clock.due(now, hidden || held);
     if (a.turbo && !hidden && !held) due = 1 << 20;
     for (int i = 0; i < due && a.win->running(); ++i) {
@@ -239,6 +318,7 @@ void game_frame(App& a) {
         // stops at): drawing is what a slow phone's frame costs, stepping is cheap
         const bool shown = a.turbo || i == due - 1 || (a.hold >= 0 && a.win->steps() + 1 >= a.hold);
         a.win->tick(0, shown);
+        if (!a.waiting_for.empty()) break;  // the next room's art has not arrived: hold here
         if (a.e.room_name() != a.last_room) {
             a.last_room = a.e.room_name();
             a.room_frames = 0;
@@ -314,7 +394,8 @@ EMSCRIPTEN_KEEPALIVE const char* grimbeak_stats() {
                   "\"frames_over_33\":%ld,\"frames_over_50\":%ld,\"gaps\":%ld,\"gaps_over_33\":%ld,"
                   "\"gaps_over_50\":%ld,\"gaps_over_100\":%ld,\"longest_gap_ms\":%.0f,\"longest_room_change_gap_ms\":%.0f,"
                   "\"tracks_made\":%d,\"music_bytes\":%zu,\"music_ms\":%.1f,\"music_longest_ms\":%.1f,"
-                  "\"music_heard\":%ld,\"music_made\":%ld,\"music_gaps\":%ld,\"density\":%.3f,\"key_areas\":[%s]}",
+                  "\"music_heard\":%ld,\"music_made\":%ld,\"music_gaps\":%ld,\"density\":%.3f,"
+                  "\"room_waits\":%ld,\"waiting_for\":\"%s\",\"key_areas\":[%s]}",
                   a.win ? a.win->steps() : 0L, a.synth_ms, a.art_ms, a.load_ms,
                   a.win ? a.win->canvas().texture_bytes() : size_t(0), a.peak_texture_bytes,
                   size_t(a.tasks->pending()), eng::web::touch_steering_shown() ? 1 : 0,
@@ -322,7 +403,7 @@ EMSCRIPTEN_KEEPALIVE const char* grimbeak_stats() {
                   f.slowest_ms, f.over_33, f.over_50, a.gaps, a.gaps_over_33, a.gaps_over_50, a.gaps_over_100,
                   a.longest_gap, a.longest_room_gap, held.tracks_made, held.music_bytes, held.music_ms,
                   held.music_longest_ms, held.music_heard, held.music_made, held.music_gaps, a.e.display_density(),
-                  areas.c_str());
+                  a.room_waits, a.waiting_for.c_str(), areas.c_str());
     a.stats_json = buf;
     return a.stats_json.c_str();
 }

@@ -9,6 +9,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { launch, sleep } from './cdp.mjs';
+import { describe, measure } from './slow_phone.mjs';
 import { comparePng, decodePng } from './png.mjs';
 
 const [site, desktop, outDir] = process.argv.slice(2).map((p) => p && resolve(p));
@@ -639,8 +640,8 @@ await test('a first visit moves every file over the wire once, compressed; a rep
   for (const r of first) count[r.path] = (count[r.path] ?? 0) + 1;
   const twice = Object.entries(count).filter(([, n]) => n > 1).map(([f, n]) => `${f} ${n} times`);
   check(twice.length === 0, `sent more than once: ${twice.join(', ')}`);
-  const program = first.filter((r) => /grimbeak-[0-9a-f]{16}\.(wasm|data|js)$/.test(r.path));
-  check(program.length === 3, `the program's files: ${program.map((r) => r.path).join(', ')}`);
+  const program = first.filter((r) => /grimbeak-[0-9a-f]{16}\.(wasm|data|js|rest)$/.test(r.path));
+  check(program.length === 4, `the program's files: ${program.map((r) => r.path).join(', ')}`);
   check(program.every((r) => r.encoding === 'br' || r.encoding === 'gzip'), `sent uncompressed: ${program.filter((r) => !r.encoding).map((r) => r.path)}`);
   const bytes = first.reduce((n, r) => n + r.bytes, 0);
   figures.push(`first visit: ${first.length} files, ${(bytes / 1048576).toFixed(2)} MB over the wire ` +
@@ -739,38 +740,65 @@ await test('on an iPhone outside the Home Screen a hint to add the game shows on
   check(!(await q.eval('window.grimbeakHint || ""')), 'a hint outside iOS');
 });
 
-await test('figures: a first visit and a repeat visit on a slow phone (CPU 4x, 1.6 Mbit/s, 150 ms)', async (keep) => {
-  const bandwidth = 1.6e6 / 8;
-  const p = keep(await newPage());
-  await p.phone(W, H, 1);
-  await p.send('Storage.clearDataForOrigin', { origin, storageTypes: 'all' });
-  await p.send('Network.enable');
-  await p.send('Network.clearBrowserCache');
-  writeFileSync(requestLog, '');
-  await p.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: bandwidth, uploadThroughput: 750e3 / 8 });
-  await p.send('Emulation.setCPUThrottlingRate', { rate: 4 });
-  const t0 = Date.now();
-  await p.send('Page.navigate', { url: `${origin}/` });
-  await p.waitFor('window.grimbeakLoadLog && window.grimbeakLoadLog.length > 0', LOAD_MS, 'the loading screen');
-  const shown = await p.eval('performance.now()');
-  await p.waitFor('window.Module && Module.timing && Module.timing.firstFrame', LOAD_MS * 2, 'the first frame');
-  const first = await p.eval('Module.timing.firstFrame');
-  await p.waitFor('JSON.parse(Module.UTF8ToString(Module._grimbeak_stats())).tracks_made >= 1', LOAD_MS, "the story's music");
-  const music = await p.eval('performance.now()');
-  const needed = requests().filter((r) => r.status === 200).reduce((n, r) => n + r.bytes, 0);
-  await p.waitFor(`navigator.serviceWorker.ready.then(function (r) { return r.active && r.active.state === 'activated'; })`, LOAD_MS * 2, 'the service worker');
-  const cached = await p.eval('performance.now()');
-  const all = requests().filter((r) => r.status === 200).reduce((n, r) => n + r.bytes, 0);
-  const st = await stats(p);
-  await p.send('Page.navigate', { url: `${origin}/` });
-  await p.waitFor('window.Module && Module.timing && Module.timing.firstFrame', LOAD_MS * 2, 'the first frame again');
-  const again = await p.eval('Module.timing.firstFrame');
-  await p.send('Emulation.setCPUThrottlingRate', { rate: 1 });
-  const s = (ms) => (ms / 1000).toFixed(1) + ' s';
-  figures.push(`slow phone, first visit: loading screen ${s(shown)}, first frame (story) ${s(first)}, story music ready ${s(music)}, ` +
-    `all cached by the service worker ${s(cached)}; ${(needed / 1048576).toFixed(2)} MB before the story ` +
-    `(floor ${s(needed / bandwidth * 1000)} at 1.6 Mbit/s), ${(all / 1048576).toFixed(2)} MB in all; synthesizer ${s(st.synth_ms)} of main-thread time by then; ` +
-    `repeat visit from the service worker: first frame ${s(again)} (${((Date.now() - t0) / 1000).toFixed(0)} s for the whole test)`);
+await test('the story and the main menu play before the rest of the art arrives; a room that needs it waits for it', async (keep) => {
+  // the rest of the art is held at the server's door until the main menu has asked for the level select
+  let held = null;
+  const p = keep(await openFailing('?seed=3&room=rmMainMenu', { before: async (q) => {
+    q.listeners.push((m) => { if (m.method === 'Fetch.requestPaused') held = m.params.requestId; });
+    await q.send('Fetch.enable', { patterns: [{ urlPattern: '*.rest' }] });
+  } }));
+  await p.waitFor('window.Module && Module.timing && Module.timing.firstFrame', LOAD_MS, 'the first frame');
+  await waitRoom(p, 'rmMainMenu');
+  await waitSteps(p, 18);
+  check(held && !(await p.eval('!!Module.grimbeakRestArrived')), 'the rest of the art was not held back');
+  await p.tap(600, 320);  // "Play Game"
+  await p.waitFor('JSON.parse(Module.UTF8ToString(Module._grimbeak_stats())).waiting_for === "rmLevelSelect"', ROOM_MS, 'the wait for the level select');
+  await p.waitFor('Module.grimbeakWaitShown >= 1 && !document.getElementById("wait").classList.contains("hidden")', ROOM_MS, 'the wait shown');
+  const s0 = await steps(p);
+  writeFileSync(join(outDir, 'waiting_for_the_rest.png'), await p.screenshot());
+  await sleep(500);
+  check(await room(p) === 'rmMainMenu' && await steps(p) === s0, 'the game went on while waiting for the art');
+  await p.send('Fetch.continueRequest', { requestId: held });
+  await waitRoom(p, 'rmLevelSelect');
+  await waitSteps(p, 18);
+  await p.waitFor('document.getElementById("wait").classList.contains("hidden")', ROOM_MS, 'the wait put away');
+  check((await stats(p)).room_waits === 1, 'waited more than once');
+  // a start in a level with the rest held shows the loading screen until it arrives
+  held = null;
+  const q = keep(await openFailing('?seed=3&room=rmEagle', { before: async (r) => {
+    r.listeners.push((m) => { if (m.method === 'Fetch.requestPaused') held = m.params.requestId; });
+    await r.send('Fetch.enable', { patterns: [{ urlPattern: '*.rest' }] });
+  } }));
+  await q.waitFor('window.grimbeakLoad && window.grimbeakLoad.fraction >= 0.95', LOAD_MS, 'the loading screen waiting for the rest');
+  await sleep(500);
+  check(!(await q.eval('!!(Module.timing && Module.timing.firstFrame)')) && held, 'the level started without its art');
+  await q.send('Fetch.continueRequest', { requestId: held });
+  await waitPlayer(q);
+});
+
+await test('a damaged rest of the art is refused and fetched again; the game plays on meanwhile', async (keep) => {
+  let sent = 0;
+  const p = keep(await openFailing('?seed=3&room=rmMainMenu', { before: async (q) => {
+    q.listeners.push((m) => {
+      if (m.method !== 'Fetch.requestPaused') return;
+      if (sent++ === 0) {
+        q.send('Fetch.fulfillRequest', { requestId: m.params.requestId, responseCode: 200,
+          responseHeaders: [{ name: 'Content-Type', value: 'application/octet-stream' }], body: Buffer.from('not the art').toString('base64') });
+      } else q.send('Fetch.continueRequest', { requestId: m.params.requestId });
+    });
+    await q.send('Fetch.enable', { patterns: [{ urlPattern: '*.rest' }] });
+  } }));
+  await p.waitFor('window.Module && Module.timing && Module.timing.firstFrame', LOAD_MS, 'the first frame');
+  await p.waitFor('Module.grimbeakRestArrived', LOAD_MS, 'the rest of the art fetched again');
+  check(sent === 2, `the rest was asked for ${sent} times`);
+  check(await p.eval('new TextDecoder().decode(FS.readFile("/assets/sprites/levels/bg_city.svg")).length') > 1000, 'the art is not the real one');
+  await waitSteps(p, 5);
+});
+
+await test('figures: a first visit and a repeat visit on a slow phone (CPU 4x, 1.6 Mbit/s, 150 ms)', async () => {
+  const f = await measure(browser, { origin, log: requestLog, requests });
+  figures.push(`slow phone (tools/web/slow_phone.mjs), ${describe(f)}`);
+  check(f.errors.length === 0, 'page errors:\n    ' + f.errors.join('\n    '));
 });
 
 // ---------------------------------------------------------------- done

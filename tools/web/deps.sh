@@ -1,17 +1,51 @@
 #!/bin/bash
 # Builds SDL2, SDL2_image, SDL2_ttf (with freetype) and SDL2_mixer for the browser from Debian's
 # own source packages, once, into a per-user cache outside the repository:
-#   ${XDG_CACHE_HOME:-$HOME/.cache}/grimbeak-web/prefix
-# A library is rebuilt only when its stamp file is missing. Needs emscripten (installed by web.sh).
+#   ${XDG_CACHE_HOME:-$HOME/.cache}/grimbeak-web/prefix-KEY
+# KEY is made from the build options below, so a build configured differently goes into a folder
+# of its own and never over one that other trees use. A library is rebuilt only when its stamp
+# file is missing. Prints the prefix on its last line. Needs emscripten (installed by web.sh).
+#
+# The libraries carry only what the game uses, to keep the download small: freetype reads
+# TrueType and OpenType (CFF) fonts only, SDL_image SVG and PNG only, SDL_mixer WAVE only; SDL
+# keeps its own small iconv (the C library's brings 130 KB of East Asian tables). Speed where it
+# counts: SDL, SDL_image (the art's rasterizer) and SDL_mixer at -O2; the font code, which renders
+# each text once into a texture, for size.
 set -euo pipefail
 CACHE="${GRIMBEAK_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/grimbeak-web}"
-PREFIX="$CACHE/prefix"
 SRC="$CACHE/src"
-BLD="$CACHE/build"
 JOBS="${JOBS:-$(( $(nproc) > 6 ? 6 : $(nproc) ))}"
 export NODE_PATH=/usr/share/nodejs
 export EM_CACHE="$CACHE/emcache"
+
+FAST=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG")
+SMALL=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG")
+SDL2_OPTS=("${FAST[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
+           -DSDL_SYSTEM_ICONV=OFF)
+FREETYPE_OPTS=("${SMALL[@]}" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
+               -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
+# the font drivers and renderers freetype registers (the rest is left out of the link)
+FREETYPE_MODULES="autofit_module_class:FT_Module_Class tt_driver_class:FT_Driver_ClassRec
+cff_driver_class:FT_Driver_ClassRec psaux_module_class:FT_Module_Class psnames_module_class:FT_Module_Class
+pshinter_module_class:FT_Module_Class sfnt_module_class:FT_Module_Class ft_smooth_renderer_class:FT_Renderer_Class
+ft_raster1_renderer_class:FT_Renderer_Class"
+IMAGE_OPTS=("${FAST[@]}" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF
+            -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF
+            -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_INSTALL=ON
+            -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF
+            -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF)
+TTF_OPTS=("${SMALL[@]}" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_INSTALL=ON)
+MIXER_OPTS=("${FAST[@]}" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF
+            -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF
+            -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF -DSDL2MIXER_INSTALL=ON)
+KEY="$(printf '%s\n' "${SDL2_OPTS[*]}" "${FREETYPE_OPTS[*]}" "$FREETYPE_MODULES" "${IMAGE_OPTS[*]}" "${TTF_OPTS[*]}" \
+       "${MIXER_OPTS[*]}" "$(emcc --version | head -1)" | sha256sum | cut -c1-12)"
+PREFIX="$CACHE/prefix-$KEY"
+BLD="$CACHE/build-$KEY"
 mkdir -p "$PREFIX" "$SRC" "$BLD" "$EM_CACHE"
+# one build of a configuration at a time (two trees may start one together)
+exec 9>"$CACHE/.lock-$KEY"
+flock 9
 
 # Emscripten's own cache is read-only in the Debian package: copy it once into ours so that
 # system libraries built on demand have somewhere to go.
@@ -24,7 +58,7 @@ need=()
 for lib in freetype sdl2 sdl2-image sdl2-ttf sdl2-mixer; do
   [ -e "$PREFIX/.built-$lib" ] || need+=("$lib")
 done
-[ ${#need[@]} -eq 0 ] && exit 0
+[ ${#need[@]} -eq 0 ] && { echo "$PREFIX"; exit 0; }
 
 # The source packages, fetched with a private apt source list (the system's apt setup is untouched).
 fetch_sources() {
@@ -57,7 +91,7 @@ unpack() {  # unpack PACKAGE -> echoes the source directory
 }
 
 if ! ls "$SRC"/libsdl2_*.dsc "$SRC"/libsdl2-image_*.dsc "$SRC"/libsdl2-ttf_*.dsc "$SRC"/libsdl2-mixer_*.dsc "$SRC"/freetype_*.dsc >/dev/null 2>&1; then
-  fetch_sources
+  fetch_sources >&2
 fi
 
 build() {  # build NAME SOURCE_DIR cmake-options...
@@ -65,27 +99,34 @@ build() {  # build NAME SOURCE_DIR cmake-options...
   [ -e "$PREFIX/.built-$name" ] && return 0
   echo "web deps: building $name for the browser"
   rm -rf "$BLD/$name"
-  emcmake cmake -S "$dir" -B "$BLD/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+  emcmake cmake -S "$dir" -B "$BLD/$name" -G Ninja -DCMAKE_INSTALL_PREFIX="$PREFIX" \
     -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DBUILD_SHARED_LIBS=OFF "$@" > "$BLD/$name.log" 2>&1 \
     || { tail -30 "$BLD/$name.log" >&2; exit 1; }
   nice ninja -C "$BLD/$name" -j "$JOBS" install >> "$BLD/$name.log" 2>&1 || { tail -30 "$BLD/$name.log" >&2; exit 1; }
   touch "$PREFIX/.built-$name"
 }
 
-build sdl2 "$(unpack libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF &
+# freetype's own list of modules, in a copy of its source (the unpacked source stays as it came)
+freetype_source() {
+  local dir="$BLD/freetype-src"
+  if [ ! -e "$dir/.modules" ]; then
+    rm -rf "$dir"
+    cp -a "$(unpack freetype)" "$dir"
+    local m="$dir/include/freetype/config/ftmodule.h"
+    : > "$m"
+    for entry in $FREETYPE_MODULES; do echo "FT_USE_MODULE( ${entry#*:}, ${entry%%:*} )" >> "$m"; done
+    touch "$dir/.modules"
+  fi
+  echo "$dir"
+}
+
+build sdl2 "$(unpack libsdl2)" "${SDL2_OPTS[@]}" >&2 &
 SDL_PID=$!
-build freetype "$(unpack freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+build freetype "$(freetype_source)" "${FREETYPE_OPTS[@]}" >&2
 wait $SDL_PID
-build sdl2-image "$(unpack libsdl2-image)" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
-  -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
-  -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_INSTALL=ON \
-  -DSDL2_DIR="$PREFIX/lib/cmake/SDL2"
-build sdl2-ttf "$(unpack libsdl2-ttf)" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
-  -DSDL2TTF_INSTALL=ON -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" -DFREETYPE_LIBRARY="$PREFIX/lib/libfreetype.a" \
-  -DFREETYPE_INCLUDE_DIRS="$PREFIX/include/freetype2"
-build sdl2-mixer "$(unpack libsdl2-mixer)" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
-  -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF -DSDL2MIXER_INSTALL=ON \
-  -DSDL2_DIR="$PREFIX/lib/cmake/SDL2"
-echo "web deps: ready in $PREFIX"
+build sdl2-image "$(unpack libsdl2-image)" "${IMAGE_OPTS[@]}" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" >&2
+build sdl2-ttf "$(unpack libsdl2-ttf)" "${TTF_OPTS[@]}" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
+  -DFREETYPE_LIBRARY="$PREFIX/lib/libfreetype.a" -DFREETYPE_INCLUDE_DIRS="$PREFIX/include/freetype2" >&2
+build sdl2-mixer "$(unpack libsdl2-mixer)" "${MIXER_OPTS[@]}" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" >&2
+echo "web deps: ready in $PREFIX" >&2
+echo "$PREFIX"

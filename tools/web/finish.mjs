@@ -1,8 +1,8 @@
 // Finishes the site folder after the build:
-// - the program, its wasm and its data get names carrying a version made from their contents
-//   (grimbeak-VERSION.js, .wasm, .data), so that any cache may keep them for good and a page can
-//   never mix files of two builds; the page is told their names, sizes and SHA-256 digests and
-//   checks what arrives;
+// - the program, its wasm, its data and the rest of the art get names carrying a version made
+//   from their contents (grimbeak-VERSION.js, .wasm, .data, .rest), so that any cache may keep
+//   them for good and a page can never mix files of two builds; the page is told their names,
+//   sizes and SHA-256 digests and checks what arrives;
 // - the service worker, with the list of every file, caches the whole game for offline play;
 // - every file gets a brotli (.br) and a gzip (.gz) copy beside it, for hosts that serve those
 //   to browsers that accept them (README: hosting the site).
@@ -17,9 +17,21 @@ const [site, out, zcache] = process.argv.slice(2);
 if (!site || !out) { console.error('usage: finish.mjs SITE_DIR BUILD_OUT_DIR [COMPRESSED_CACHE_DIR]'); process.exit(2); }
 const sha = (buf) => createHash('sha256').update(buf).digest('hex');
 
-// the program's three files, versioned together
-const parts = ['js', 'wasm', 'data'];
-const bodies = Object.fromEntries(parts.map((k) => [k, readFileSync(join(out, `grimbeak.${k}`))]));
+// The rest of the art (tools/web/split.mjs left it in OUT/rest), packed in one file the page
+// unpacks into the program's files: a 4-byte little-endian length, that many bytes of JSON
+// ([[path below /assets, size], ...]), then the files' bodies in that order.
+function packRest(dir) {
+  const list = readFileSync(join(dir, 'later.txt'), 'utf8').split('\n').filter(Boolean);
+  const bodies = list.map((f) => readFileSync(join(dir, f)));
+  const head = Buffer.from(JSON.stringify(list.map((f, i) => [f, bodies[i].length])));
+  const len = Buffer.alloc(4);
+  len.writeUInt32LE(head.length);
+  return Buffer.concat([len, head, ...bodies]);
+}
+
+// the program's four files, versioned together
+const parts = ['js', 'wasm', 'data', 'rest'];
+const bodies = Object.fromEntries(parts.map((k) => [k, k === 'rest' ? packRest(join(out, 'rest')) : readFileSync(join(out, `grimbeak.${k}`))]));
 const set = createHash('sha256');
 for (const k of parts) set.update(k).update(sha(bodies[k]));
 const version = set.digest('hex').slice(0, 16);

@@ -5,7 +5,8 @@
 //   good ("immutable"); the others are checked again each time (no-cache) and answered with
 //   "304 Not Modified" when the browser's copy is still right (ETag).
 //   node tools/web/serve.mjs SITE_DIR [PORT] [REQUEST_LOG]   (port 0 picks a free one)
-// With REQUEST_LOG, each answer is appended as a JSON line: path, status, encoding, bytes sent.
+// With REQUEST_LOG, each answer is appended as a JSON line: path, status, encoding, bytes sent
+// and the time (ms since 1970).
 import { createServer } from 'node:http';
 import { createHash } from 'node:crypto';
 import { appendFileSync } from 'node:fs';
@@ -36,7 +37,7 @@ function accepts(req, enc) {
   });
 }
 function record(entry) {
-  if (log) appendFileSync(log, JSON.stringify(entry) + '\n');
+  if (log) appendFileSync(log, JSON.stringify({ ...entry, t: Date.now() }) + '\n');
 }
 const server = createServer(async (req, res) => {
   let path = '';
