@@ -99,11 +99,20 @@ std::vector<const eng::Sprite*> room_art(const eng::Engine& e, const std::string
     return out;
 }
 
-std::vector<eng::BackdropLayer> room_pictures(const std::string& room) {
+std::vector<eng::BackdropLayer> room_pictures(const eng::Engine& e, const std::string& room) {
     std::vector<eng::BackdropLayer> out;
     if (room != "rmStory") return out;
-    for (const StoryPanel& p : story_panels())
+    const auto& panels = story_panels();
+    // the newest panel of the story on the screen (before the story: its first)
+    size_t newest = 0;
+    if (e.room_name() == room)
+        for (const auto& i : e.instances())
+            if (const auto* p = dynamic_cast<const ObjStoryPanel*>(i.get()))
+                newest = std::max(newest, size_t(&p->panel() - panels.data()));
+    for (size_t k = newest; k < panels.size() && out.size() < 2; ++k) {
+        const StoryPanel& p = panels[k];
         if (p.look == PanelLook::Picture && p.picture) out.push_back({.sprite = p.picture->name, .x = p.at_x, .y = p.at_y});
+    }
     return out;
 }
 

@@ -675,6 +675,30 @@ void SdlCanvas::let_go_of(const std::string& room, const std::vector<std::string
     }
 }
 
+void SdlCanvas::let_go_of_picture(const std::string& sprite) {
+    const std::string piece_of = sprite + " piece ";
+    auto of_it = [&](const Sprite* s) { return s->name == sprite || s->name.compare(0, piece_of.size(), piece_of) == 0; };
+    for (auto p = pending_.begin(); p != pending_.end();) {
+        if (of_it(p->first.s)) {
+            std::lock_guard<std::mutex> lock(p->second->m);
+            p->second->claimed = true;
+            p = pending_.erase(p);
+        } else {
+            ++p;
+        }
+    }
+    for (auto it = sprites_.begin(); it != sprites_.end();) {
+        if (!of_it(it->first)) {
+            ++it;
+            continue;
+        }
+        for (auto& f : it->second.frames)
+            for (auto& r : f)
+                if (r.tex) SDL_DestroyTexture(r.tex);
+        it = sprites_.erase(it);
+    }
+}
+
 std::vector<const Sprite*> SdlCanvas::seen_in(const std::string& room) const {
     auto it = seen_.find(room);
     return it == seen_.end() ? std::vector<const Sprite*>{} : it->second;

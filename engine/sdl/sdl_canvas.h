@@ -94,6 +94,9 @@ public:
     // was made ready for one of the rooms in `keep`, what the room being drawn drew, and what a
     // frame drew in the last two frames.
     void let_go_of(const std::string& room, const std::vector<std::string>& keep);
+    // A picture no longer drawn (the story's panel gone by) goes: its rasters, those of its
+    // pieces, and those still in the making.
+    void let_go_of_picture(const std::string& sprite);
     // With `ok`, a draw whose raster a worker is still making is left out of the frame and the
     // frame is marked incomplete (for the window to keep the last one on screen); without, the
     // draw waits for the worker.

@@ -624,6 +624,7 @@ public:
             room_ = e_.room_name();
             canvas_.set_room(room_);
             prepare_room(e_, canvas_, *tasks_, opt_.room_art, opt_.room_pictures, room_);
+            follow_pictures(true);
         }
         make_next_rooms_ready();
         if (steps_ > 1) {  // the first step rasterizes the room's art
@@ -644,6 +645,7 @@ public:
             room_ = e_.room_name();
             canvas_.set_room(room_);
             prepare_room(e_, canvas_, *tasks_, opt_.room_art, opt_.room_pictures, room_);
+            follow_pictures(true);
             first_of_room_ = true;
             next_.clear();
             made_ready_.clear();
@@ -673,7 +675,35 @@ public:
     const std::vector<std::string>& made_ready() const { return made_ready_; }
 
 private:
+    // The pictures the room's objects draw as backdrops follow the room as it goes on (the
+    // story's next panel picture is made ready, one gone by goes).
+    void follow_pictures(bool room_began) {
+        if (!opt_.room_pictures || room_.empty()) return;
+        const std::vector<BackdropLayer> layers = opt_.room_pictures(room_);
+        std::vector<std::string> names;
+        for (const BackdropLayer& b : layers) names.push_back(b.sprite);
+        if (room_began) {  // made ready with the room
+            pictures_ = std::move(names);
+            return;
+        }
+        if (names == pictures_) return;
+        for (const std::string& old : pictures_)
+            if (std::find(names.begin(), names.end(), old) == names.end()) canvas_.let_go_of_picture(old);
+        std::vector<BackdropLayer> fresh;
+        for (const BackdropLayer& b : layers)
+            if (std::find(pictures_.begin(), pictures_.end(), b.sprite) == pictures_.end()) fresh.push_back(b);
+        pictures_ = std::move(names);
+        const RoomDef* r = e_.find_room(room_);
+        if (fresh.empty() || !r) return;
+        const View& v = e_.view();
+        canvas_.set_preparing(room_);
+        canvas_.prepare_backdrops_async(fresh, v.w > 0 ? v.w : e_.room_width(), v.h > 0 ? v.h : e_.room_height(),
+                                        r->width, r->height, *tasks_);
+        canvas_.set_preparing("");
+    }
+
     void make_next_rooms_ready() {
+        follow_pictures(false);
         if (!opt_.next_rooms || room_.empty()) return;
         std::vector<std::string> next = opt_.next_rooms(e_);
         if (next != next_) {
@@ -791,6 +821,7 @@ private:
     std::vector<float> frame_ms_;  // every shown frame's time, with its present
     bool first_of_room_ = false;
     bool shown_any_ = false;  // a frame has been presented
+    std::vector<std::string> pictures_;  // the room's pictures made ready
     SdlHaptics haptics_;
     InputFeed feed_;
     bool f3_ = false, overlay_ = false, running_ = true, paused_ = false, tall_ = false;
