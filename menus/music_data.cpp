@@ -571,12 +571,16 @@ float table_raw_peak(const std::string& name) {
 }
 
 std::unique_ptr<eng::synth::Stream> open_game_track(const std::string& name) {
+    return game_sound_is_music(name) ? open_game_sound(name) : nullptr;
+}
+
+std::unique_ptr<eng::synth::Stream> open_game_sound(const std::string& name) {
     const Entry* e = find(name);
-    if (!e || !game_sound_is_music(name)) return nullptr;
+    if (!e) return nullptr;
     eng::synth::Song song = eng::synth::parse(e->text, e->name);
     float peak = table_raw_peak(name);
     if (peak < 0) {
-        eng::debug_log("music " + name + " is not in the table of peaks (render_music --peaks): measured first");
+        eng::debug_log("sound " + name + " is not in the table of peaks (render_music --peaks): measured first");
         peak = eng::synth::raw_peak(song);
     }
     return std::make_unique<eng::synth::Stream>(std::move(song), peak);

@@ -42,8 +42,10 @@ bool game_sound_is_music(const std::string& name);
 // from the table of raw peaks below, so its first piece is scaled as the whole track is; a track
 // whose notes changed since the table was made is measured first (as costly as rendering it).
 std::unique_ptr<eng::synth::Stream> open_game_track(const std::string& name);
+// Any sound made a piece at a time, the same way (nullptr for an unknown name).
+std::unique_ptr<eng::synth::Stream> open_game_sound(const std::string& name);
 
-// Each music track's raw peak (eng::synth::raw_peak), made beforehand with `render_music --peaks`,
+// Each sound's raw peak (eng::synth::raw_peak), made beforehand with `render_music --peaks`,
 // which prints this table for menus/music_peaks.cpp; `text_hash` is song_text_hash() of the
 // notes it was made from.
 struct TrackPeak {
@@ -54,7 +56,7 @@ struct TrackPeak {
 extern const TrackPeak kTrackPeaks[];
 extern const size_t kTrackPeakCount;
 uint64_t song_text_hash(std::string_view text);
-// The table's peak for a track, or a negative number when the table has none for its notes.
+// The table's peak for a sound, or a negative number when the table has none for its notes.
 float table_raw_peak(const std::string& name);
 
 }  // namespace grimbeak

@@ -304,3 +304,30 @@ TEST(MusicPlayer, WhatTheDeviceGetsIsTheTrackAndThenTheNextFromItsStart) {
     EXPECT_GT(b_frames, 44100u / 4) << "the next track from its start";
     EXPECT_GE(b + b_frames + 2048, heard.size() / 2) << "to the end of what was heard";
 }
+
+// Without threads, an effect is made a piece at a time, one piece per piece of work between
+// frames, and what is held in the end is the whole render.
+TEST(MusicPlayer, WithoutThreadsAnEffectIsMadeInSlices) {
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto tasks = make_inline_tasks();
+    sdl::SdlAudio audio({});
+    const Pcm whole = grimbeak::render_game_sound("sndWin");
+    sdl::SdlAudio::Maker m;
+    m.lengths = {{"sndWin", whole.seconds()}};
+    int made_whole = 0;
+    m.make = [&made_whole](const std::string&) {
+        ++made_whole;
+        return sdl::Sound{};
+    };
+    m.open_sound = [](const std::string& name) { return grimbeak::open_game_sound(name); };
+    audio.set_maker(m, *tasks);
+    int pieces = 0;
+    for (; tasks->pending() > 0 && pieces < 1000; ++pieces) tasks->poll(0);  // one piece of work a call
+    EXPECT_EQ(made_whole, 0);
+    EXPECT_EQ(pieces, 1 + int((whole.frames() + MusicPlayer::kPiece - 1) / MusicPlayer::kPiece));  // opened, then the pieces
+    EXPECT_EQ(audio.held().sounds, 1);
+    EXPECT_EQ(audio.held().bytes, whole.samples.size() * sizeof(int16_t));
+    audio.play("sndWin", false);
+    EXPECT_TRUE(audio.is_playing("sndWin"));
+    audio.stop_all();
+}

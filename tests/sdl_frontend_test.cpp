@@ -742,9 +742,9 @@ TEST(SdlFrontend, ABigPictureStillInTheMakingShowsItsStandIn) {
     frame();  // the output's size is known from the first frame on
     c.drop_textures();
     c.prepare_async(*big, *tasks, c.scale_for_view(800, 400));
-    ASSERT_EQ(tasks->pending(), 2);  // the stand-in, then the full raster
+    ASSERT_EQ(tasks->pending(), 3);  // the stand-in, then the full raster in two bands of rows
     tasks->poll(0);                  // one slice: the stand-in only
-    ASSERT_EQ(tasks->pending(), 1);
+    ASSERT_EQ(tasks->pending(), 2);
     frame();
     EXPECT_FALSE(c.incomplete());
     EXPECT_EQ(c.stats().stand_ins, 1);
@@ -801,8 +801,8 @@ TEST(SdlFrontend, TheNextRoomsBackdropsAreMadeBeforeItsFirstFrame) {
 
 namespace {
 
-// Without threads a big scene is rasterized in bands of rows, one piece of work each, so that no
-// single slice between two frames makes the whole picture; the bands put together are the
+// Without threads a big scene or picture is rasterized in bands of rows, one piece of work each, so
+// that no single slice between two frames makes the whole picture; the bands put together are the
 // picture made in one piece.
 TEST(SdlFrontend, ABigSceneIsMadeInBandsWithoutThreadsAndLooksAsMadeInOnePiece) {
     art_dir();
@@ -814,63 +814,73 @@ TEST(SdlFrontend, ABigSceneIsMadeInBandsWithoutThreadsAndLooksAsMadeInOnePiece) 
     std::ofstream(art_dir() / "bands_around.svg")
         << R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="1000" viewBox="-500 -250 2000 1000">)"
            R"(<rect x="-500" y="-250" width="2000" height="1000" fill="#203080"/></svg>)";
-    std::ofstream(art_dir() / "bands.txt") << "background sdlFxBands 0 0 none bands.svg around=bands_around.svg\n";
+    // the same picture with its own box elsewhere, as a plain picture
+    std::ofstream(art_dir() / "bands_plain.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="500" viewBox="-100 -50 1000 500">)"
+           R"svg(<g transform="translate(-100,-50)"><rect x="0" y="0" width="1000" height="500" fill="#203080"/>)svg"
+           R"(<circle cx="500" cy="250" r="237.3" fill="#e04020"/>)"
+           R"(<path d="M0 10 L1000 490 L1000 470 L0 30 Z" fill="#f0e060"/></g></svg>)";
+    std::ofstream(art_dir() / "bands.txt") << "background sdlFxBands 0 0 none bands.svg around=bands_around.svg\n"
+                                              "sprite sdlFxBandsPlain 0 0 none bands_plain.svg\n";
     std::string err;
     ASSERT_TRUE(eng::SpriteStore::get().load_manifest((art_dir() / "bands.txt").string(), err)) << err;
-    const eng::Sprite* scene = eng::SpriteStore::get().find("sdlFxBands");
-    ASSERT_TRUE(scene);
-    eng::View view;
-    view.w = 1000;
-    view.h = 500;
-    auto shot = [&](eng::Tasks* tasks, const std::string& name) {
-        auto off = eng::sdl::Offscreen::make(1000, 500, {}, err);
-        EXPECT_TRUE(off) << err;
-        auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
-        auto frame = [&] {
-            c.allow_incomplete(tasks != nullptr);
-            c.begin(view, eng::Color{0, 200, 0});
-            c.sprite(*scene, 0, 0, 0, 1, 1, 0, eng::c_white, 1);
-            c.end();
-        };
-        frame();
-        if (tasks) {
-            c.drop_textures();
-            c.prepare_async(*scene, *tasks, c.scale_for_view(1000, 500));
-            // a quarter-size stand-in, then the scene's 500,000 pixels in bands
-            EXPECT_GE(tasks->pending(), 4);
-            int slices = 0;
-            while (tasks->pending() > 0) {
-                tasks->poll(0);  // one piece of work
-                ++slices;
-                if (tasks->pending() > 0) {
-                    EXPECT_EQ(c.stats().sprite_textures, 1u) << "the scene was there after " << slices << " slices";
-                }
-            }
-            EXPECT_GE(slices, 4);
+    for (const char* id : {"sdlFxBands", "sdlFxBandsPlain"}) {
+        SCOPED_TRACE(id);
+        const eng::Sprite* scene = eng::SpriteStore::get().find(id);
+        ASSERT_TRUE(scene);
+        eng::View view;
+        view.w = 1000;
+        view.h = 500;
+        auto shot = [&](eng::Tasks* tasks, const std::string& name) {
+            auto off = eng::sdl::Offscreen::make(1000, 500, {}, err);
+            EXPECT_TRUE(off) << err;
+            auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
+            auto frame = [&] {
+                c.allow_incomplete(tasks != nullptr);
+                c.begin(view, eng::Color{0, 200, 0});
+                c.sprite(*scene, 0, 0, 0, 1, 1, 0, eng::c_white, 1);
+                c.end();
+            };
             frame();
-            EXPECT_FALSE(c.incomplete());
-        }
-        const std::string png = out_png(name);
-        EXPECT_TRUE(off->save_png(png, err)) << err;
-        return png;
-    };
-    std::unique_ptr<eng::Tasks> inline_tasks = eng::make_inline_tasks();
-    Picture banded(shot(inline_tasks.get(), "bands_inline.png")), whole(shot(nullptr, "bands_whole.png"));
-    ASSERT_TRUE(banded.ok() && whole.ok());
-    // the rasterizer steps along an edge from where it enters the raster, so a long slanted edge
-    // may sit a fraction of a pixel apart in a band: its pixels differ there, nothing else does
-    double sum = 0;
-    long far = 0;
-    for (int y = 0; y < whole.h(); ++y)
-        for (int x = 0; x < whole.w(); ++x) {
-            Rgb a = banded.at(x, y), b = whole.at(x, y);
-            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-            sum += d;
-            far += d > 40;
-        }
-    const double pixels = double(whole.w()) * whole.h();
-    EXPECT_LT(sum / pixels, 0.5);
-    EXPECT_LT(double(far) / pixels, 0.002);
+            if (tasks) {
+                c.drop_textures();
+                c.prepare_async(*scene, *tasks, c.scale_for_view(1000, 500));
+                // a quarter-size stand-in, then the scene's 500,000 pixels in bands
+                EXPECT_GE(tasks->pending(), 4);
+                int slices = 0;
+                while (tasks->pending() > 0) {
+                    tasks->poll(0);  // one piece of work
+                    ++slices;
+                    if (tasks->pending() > 0) {
+                        EXPECT_EQ(c.stats().sprite_textures, 1u) << "the scene was there after " << slices << " slices";
+                    }
+                }
+                EXPECT_GE(slices, 4);
+                frame();
+                EXPECT_FALSE(c.incomplete());
+            }
+            const std::string png = out_png(name);
+            EXPECT_TRUE(off->save_png(png, err)) << err;
+            return png;
+        };
+        std::unique_ptr<eng::Tasks> inline_tasks = eng::make_inline_tasks();
+        Picture banded(shot(inline_tasks.get(), std::string(id) + "_inline.png")), whole(shot(nullptr, std::string(id) + "_whole.png"));
+        ASSERT_TRUE(banded.ok() && whole.ok());
+        // the rasterizer steps along an edge from where it enters the raster, so a long slanted edge
+        // may sit a fraction of a pixel apart in a band: its pixels differ there, nothing else does
+        double sum = 0;
+        long far = 0;
+        for (int y = 0; y < whole.h(); ++y)
+            for (int x = 0; x < whole.w(); ++x) {
+                Rgb a = banded.at(x, y), b = whole.at(x, y);
+                const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                sum += d;
+                far += d > 40;
+            }
+        const double pixels = double(whole.w()) * whole.h();
+        EXPECT_LT(sum / pixels, 0.5);
+        EXPECT_LT(double(far) / pixels, 0.002);
+    }
 }
 
 }  // namespace

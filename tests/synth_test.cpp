@@ -236,18 +236,18 @@ Diff differ(const std::vector<int16_t>& streamed, const Pcm& whole, size_t pass)
 
 }  // namespace
 
-// Made a piece at a time, every music track is what the whole render makes: the first pass of a
-// loop within 1 (it starts with what its end carries round), the passes after it exactly; the
-// level comes from the table of peaks, which is checked against the mix here.
-TEST_F(GameSounds, MusicMadeInPiecesIsTheWholeRender) {
+// Made a piece at a time, every sound is what the whole render makes: the first pass of a loop
+// within 1 (it starts with what its end carries round), the passes after it exactly; the level
+// comes from the table of peaks, which is checked against the mix here.
+TEST_F(GameSounds, EverySoundMadeInPiecesIsTheWholeRender) {
     for (const std::string& name : grimbeak::game_sound_names()) {
-        if (!grimbeak::game_sound_is_music(name)) continue;
         SCOPED_TRACE(name);
         const synth::Song song = synth::parse(grimbeak::game_sound_source(name), name);
         EXPECT_EQ(grimbeak::table_raw_peak(name), synth::raw_peak(song))
             << "the table of peaks is out of date: build/render_music --peaks > menus/music_peaks.cpp";
-        std::unique_ptr<synth::Stream> s = grimbeak::open_game_track(name);
+        std::unique_ptr<synth::Stream> s = grimbeak::open_game_sound(name);
         ASSERT_TRUE(s);
+        EXPECT_EQ(bool(grimbeak::open_game_track(name)), grimbeak::game_sound_is_music(name));
         const Pcm& whole = sounds->at(name);
         ASSERT_EQ(s->frames(), whole.frames());
         EXPECT_EQ(s->loops(), grimbeak::game_sound_loops(name));
@@ -266,8 +266,12 @@ TEST_F(GameSounds, MusicMadeInPiecesIsTheWholeRender) {
         if (s->loops()) {
             EXPECT_EQ(differ(out, whole, 1).count, 0u);
             EXPECT_EQ(s->position(), 100u);
+        } else {
+            EXPECT_EQ(first.count, 0u);
         }
-        EXPECT_LT(s->bytes(), whole.samples.size() * sizeof(int16_t) / 8);  // far less than the track
+        if (grimbeak::game_sound_is_music(name)) {
+            EXPECT_LT(s->bytes(), whole.samples.size() * sizeof(int16_t) / 8);  // far less than the track
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // Writes every game sound to a WAV file and prints its length, peak and loudness.
 //   render_music [OUT_DIR]      (default: the current directory)
-//   render_music --peaks        prints menus/music_peaks.cpp: the music tracks' raw peaks
+//   render_music --peaks        prints menus/music_peaks.cpp: the sounds' raw peaks
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,12 +11,11 @@
 
 namespace {
 int print_peaks() {
-    std::printf("// The music tracks' raw peaks, so that a track can play before all of it is made. Made by\n"
+    std::printf("// The sounds' raw peaks, so that a sound can play before all of it is made. Made by\n"
                 "// `render_music --peaks`: run it again after changing a track's notes (a test says when).\n"
                 "#include \"menus/music_data.h\"\n\nnamespace grimbeak {\n\nconst TrackPeak kTrackPeaks[] = {\n");
     size_t count = 0;
     for (const auto& name : grimbeak::game_sound_names()) {
-        if (!grimbeak::game_sound_is_music(name)) continue;
         const std::string_view text = grimbeak::game_sound_source(name);
         const float peak = eng::synth::raw_peak(eng::synth::parse(text, name));
         std::printf("    {\"%s\", 0x%016llxull, %af},\n", name.c_str(),

@@ -192,6 +192,7 @@ eng::Audio* open_audio(App& a) {
     maker.keep_tracks = 2;
     // the music is made a piece at a time as it plays, never held whole
     maker.open_track = [](const std::string& name) { return open_game_track(name); };
+    maker.open_sound = [](const std::string& name) { return open_game_sound(name); };  // effects in slices too
     maker.make = render;
     for (const std::string& name : game_sound_names()) a.audio->set_duck(name, music_duck_gain(name));
     a.audio->set_maker(std::move(maker), *a.tasks);
@@ -388,7 +389,7 @@ EMSCRIPTEN_KEEPALIVE const char* grimbeak_stats() {
             std::snprintf(one, sizeof one, "%s[%.1f,%.1f,%.1f,%.1f]", areas.empty() ? "" : ",", k.x, k.y, k.w, k.h);
             areas += one;
         }
-    char buf[1536];
+    char buf[2048];
     const eng::sdl::FrameFigures f = a.win ? a.win->figures() : eng::sdl::FrameFigures{};
     const eng::sdl::SdlAudio::Held held = a.audio ? a.audio->held() : eng::sdl::SdlAudio::Held{};
     std::snprintf(buf, sizeof buf,
@@ -398,16 +399,16 @@ EMSCRIPTEN_KEEPALIVE const char* grimbeak_stats() {
                   "\"frames_over_33\":%ld,\"frames_over_50\":%ld,\"gaps\":%ld,\"gaps_over_33\":%ld,"
                   "\"gaps_over_50\":%ld,\"gaps_over_100\":%ld,\"longest_gap_ms\":%.0f,\"longest_room_change_gap_ms\":%.0f,"
                   "\"tracks_made\":%d,\"music_bytes\":%zu,\"music_ms\":%.1f,\"music_longest_ms\":%.1f,"
-                  "\"music_heard\":%ld,\"music_made\":%ld,\"music_gaps\":%ld,\"density\":%.3f,"
-                  "\"room_waits\":%ld,\"waiting_for\":\"%s\",\"key_areas\":[%s]}",
-                  a.win ? a.win->steps() : 0L, a.synth_ms, a.art_ms, a.load_ms,
+                  "\"music_heard\":%ld,\"music_made\":%ld,\"music_gaps\":%ld,\"effects_ms\":%.1f,\"effects_longest_ms\":%.1f,"
+                  "\"density\":%.3f,\"room_waits\":%ld,\"waiting_for\":\"%s\",\"key_areas\":[%s]}",
+                  a.win ? a.win->steps() : 0L, a.synth_ms + held.music_ms + held.effects_ms, a.art_ms, a.load_ms,
                   a.win ? a.win->canvas().texture_bytes() : size_t(0), a.peak_texture_bytes,
                   size_t(a.tasks->pending()), eng::web::touch_steering_shown() ? 1 : 0,
                   a.stage >= 3 ? a.e.input().tilt() : 0.0, a.win && a.win->paused() ? 1 : 0, f.frames, f.median_ms,
                   f.slowest_ms, f.over_33, f.over_50, a.gaps, a.gaps_over_33, a.gaps_over_50, a.gaps_over_100,
                   a.longest_gap, a.longest_room_gap, held.tracks_made, held.music_bytes, held.music_ms,
-                  held.music_longest_ms, held.music_heard, held.music_made, held.music_gaps, a.e.display_density(),
-                  a.room_waits, a.waiting_for.c_str(), areas.c_str());
+                  held.music_longest_ms, held.music_heard, held.music_made, held.music_gaps, held.effects_ms,
+                  held.effects_longest_ms, a.e.display_density(), a.room_waits, a.waiting_for.c_str(), areas.c_str());
     a.stats_json = buf;
     return a.stats_json.c_str();
 }

@@ -181,7 +181,8 @@ double MusicPlayer::peak() const {
 
 size_t MusicPlayer::bytes() const {
     std::lock_guard<std::mutex> lk(m_);
-    return feed_ ? feed_->ring.size() * sizeof(int16_t) + feed_->source_bytes + piece_.capacity() * sizeof(int16_t) : 0;
+    // the ring, what the stream keeps, and fill()'s piece
+    return feed_ ? feed_->ring.size() * sizeof(int16_t) + feed_->source_bytes + 2 * kPiece * sizeof(int16_t) : 0;
 }
 
 size_t MusicPlayer::ahead() const {
@@ -340,10 +341,44 @@ void SdlAudio::set_maker(Maker m, Tasks& tasks) {
     }
 }
 
+struct SdlAudio::Slices {
+    std::unique_ptr<synth::Stream> stream;
+    Sound sound;
+    bool opened = false;
+    double ms = 0;  // the last piece's time
+};
+
+void SdlAudio::make_in_slices(const std::string& name, std::shared_ptr<Slices> m) {
+    auto open = maker_.open_sound;
+    tasks_->post(
+        [m, open, name] {
+            const auto t0 = std::chrono::steady_clock::now();
+            if (!m->opened) {  // opening it is a piece of work of its own
+                m->opened = true;
+                m->stream = open(name);
+            } else {
+                const size_t at = m->sound.samples.size() / 2;
+                const size_t want = std::min(MusicPlayer::kPiece, m->stream->frames() - at);
+                m->sound.samples.resize(2 * (at + want));
+                const size_t got = m->stream->read(m->sound.samples.data() + 2 * at, want);
+                m->sound.samples.resize(2 * (at + got));
+            }
+            m->ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        },
+        [this, m, name, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.expired()) return;
+            effects_ms_ += m->ms;
+            effects_longest_ms_ = std::max(effects_longest_ms_, m->ms);
+            if (m->stream && !m->stream->ended()) return make_in_slices(name, m);
+            arrived(name, std::move(m->sound));
+        });
+}
+
 void SdlAudio::prefetch(const std::string& name) {
     if (streamed(name)) return;  // made as it plays
     if (!tasks_ || !maker_.make || sounds_.count(name) || making_.count(name) || !maker_.lengths.count(name)) return;
     making_.insert(name);
+    if (maker_.open_sound && !tasks_->threaded()) return make_in_slices(name, std::make_shared<Slices>());
     auto out = std::make_shared<Sound>();
     auto make = maker_.make;
     tasks_->post([out, make, name] { *out = make(name); },
@@ -414,6 +449,8 @@ SdlAudio::Held SdlAudio::held() const {
         h.music_made = h.music_heard + long(player_->ahead());
     }
     h.music_ms = music_ms_;
+    h.effects_ms = effects_ms_;
+    h.effects_longest_ms = effects_longest_ms_;
     h.music_longest_ms = music_longest_ms_;
     return h;
 }

@@ -131,6 +131,9 @@ public:
         // When set, a music track is made a piece at a time as it plays instead (its stream,
         // made where the pieces are made), and none is held whole.
         std::function<std::unique_ptr<synth::Stream>(const std::string&)> open_track;
+        // When set and the work runs without threads (between frames), an effect is made from
+        // this a piece at a time, one piece per piece of work, instead of by `make` at once.
+        std::function<std::unique_ptr<synth::Stream>(const std::string&)> open_sound;
     };
     void set_maker(Maker m, Tasks& tasks);
     // Starts making a sound now (e.g. the track the first room will want).
@@ -149,6 +152,7 @@ public:
         size_t music_bytes = 0;
         double music_ms = 0, music_longest_ms = 0;
         long music_heard = 0, music_made = 0;  // music_made: frames of it made so far
+        double effects_ms = 0, effects_longest_ms = 0;  // effects made in slices: all, the longest slice
     };
     Held held() const;
 
@@ -184,12 +188,15 @@ private:
     std::set<std::string> led_;  // ducking effects already given their lead-in
     std::unique_ptr<Ducker> duck_ = std::make_unique<Ducker>();
     void arrived(const std::string& name, Sound s);
+    struct Slices;  // an effect being made a piece at a time
+    void make_in_slices(const std::string& name, std::shared_ptr<Slices> m);
     bool streaming() const { return open_ && bool(maker_.open_track); }
     bool streamed(const std::string& name) const { return maker_.open_track && maker_.tracks.count(name); }
     std::unique_ptr<MusicPlayer> player_;
     bool worker_started_ = false;
     double music_ms_ = 0, music_longest_ms_ = 0;
     size_t music_peak_bytes_ = 0;
+    double effects_ms_ = 0, effects_longest_ms_ = 0;
     void drop_old_tracks();
     Maker maker_;
     Tasks* tasks_ = nullptr;

@@ -21,8 +21,8 @@ constexpr double kPi = std::numbers::pi;
 constexpr int kMaxRaster = 4096;
 // pictures larger than this many pixels get a quarter-size stand-in made first
 constexpr double kStandInPixels = 512.0 * 512.0;
-// without threads, a raster of a scene or a piece larger than this is made in bands of about this
-// many pixels, one between two frames each (a slow phone's browser spends some 40 ms on one)
+// without threads, a raster larger than this is made in bands of about this many pixels, one
+// between two frames each (a slow phone's browser spends some 40 ms on one)
 constexpr double kBandPixels = 160.0 * 1024.0;
 // raster scales are kept to 1/1024: fine enough that a raster matches its drawn size to the pixel
 constexpr double kBucket = 1024;
@@ -743,7 +743,9 @@ void SdlCanvas::post_raster(const Sprite& s, int f, int bucket, Tasks& tasks) {
     pending_[key] = p;
     int w, h;
     raster_size(s, bucket, w, h);
-    const int bands = tasks.threaded() || !rasterizes_in_rows(s) ? 1 : int(std::ceil(double(w) * h / kBandPixels));
+    const int bands = tasks.threaded() || double(w) * h <= kBandPixels || !rasterizes_in_rows(s, f, w, h)
+                          ? 1
+                          : int(std::ceil(double(w) * h / kBandPixels));
     if (bands > 1) {
         // made on the main thread between frames: one band of rows per piece of work, the last
         // one hands the whole raster over. Until then nothing counts as claimed, so a frame that

@@ -107,7 +107,7 @@ async function measure(browser, origin, scene) {
     // synthesizer took between two frames when a track came
     const own = last.music_longest_ms !== undefined ? last.music_longest_ms
       : samples.reduce((m, x, i) => (i > 0 && x.tracks_made > samples[i - 1].tracks_made ? Math.max(m, x.synth_ms - samples[i - 1].synth_ms) : m), 0);
-    // the synthesizer's time in one frame, at most (a track made whole and the effects, or only the effects)
+    // the synthesizer's time in one frame, at most (tracks made whole and the effects, or their pieces)
     const synthFrame = samples.reduce((m, x, i) => (i > 0 ? Math.max(m, x.synth_ms - samples[i - 1].synth_ms) : m), 0);
     const bytes = last.music_bytes !== undefined ? samples.reduce((m, x) => Math.max(m, x.music_bytes || 0), 0) : TRACK_FRAMES[scene] * 4;
     return {
@@ -145,7 +145,7 @@ for (const s of sites) {
     console.log(`  ${scene === 'story' ? 'story, first visit' : 'lion level'}: first frame ${list(runs, 'first')} after the page's start; after it, the room steps ${list(runs, 'stepping')}, ` +
       `track ready ${list(runs, 'ready')}, playing ${list(runs, 'playing')}, first heard ${list(runs, 'heard')}; longest task from the first frame ${list(runs, 'longest')}, ` +
       `longest while the track was made ${list(runs, 'inMaking')}, music's own longest piece of work ${list(runs, 'own')}, ` +
-      `synthesizer in one frame at most ${list(runs, 'synthFrame')}${runs[0].says ? ' (effects only)' : ' (track and effects)'}; ` +
+      `synthesizer in one frame at most ${list(runs, 'synthFrame')}${runs[0].says ? ' (pieces of music and effects)' : ' (whole tracks and effects)'}; ` +
       `music PCM ${runs.map((x) => mb(x.bytes)).join(' / ')} MB${runs[0].says ? '' : ' (a whole track: frames x 4)'}, ` +
       `wasm heap ${runs.map((x) => mb(x.heap)).join(' / ')} MB` + (runs[0].says ? `, music gaps ${list(runs, 'gaps')} frames` : ''));
   }
