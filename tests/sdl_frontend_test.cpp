@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -231,6 +232,52 @@ void wide_backdrop() {
     EXPECT_TRUE(eng::SpriteStore::get().load_manifest((art_dir() / "wide.txt").string(), err)) << err;
 }
 
+// The level select's row moving on from one entry to another: the art made ready for the room
+// no longer next goes, but not what the room still next or the room being drawn needs.
+TEST(SdlFrontend, ARoomNoLongerNextLetsGoOfTheArtMadeReadyForIt) {
+    const eng::Kind* k = block_kind();
+    eng::Engine e;
+    eng::RoomDef here;
+    here.name = "sdlHere";
+    here.width = here.height = 100;
+    here.creation = [k](eng::Engine& en) { en.create(k, 50, 50); };  // draws the bar
+    e.add_room(std::move(here));
+    std::string err;
+    auto off = eng::sdl::Offscreen::make(100, 100, {}, err);
+    ASSERT_TRUE(off) << err;
+    auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
+    e.set_display(100, 100);
+    e.set_canvas(&c);
+    e.start("sdlHere");
+    c.set_room("sdlHere");
+    e.step();
+    std::unique_ptr<eng::Tasks> tasks = eng::make_inline_tasks();
+    const eng::Sprite* bar = eng::SpriteStore::get().find("sdlFxBar");
+    const eng::Sprite* tri = eng::SpriteStore::get().find("sdlFxTri");
+    wide_backdrop();
+    const eng::Sprite* wide = eng::SpriteStore::get().find("sdlFxWide");
+    // "one" would draw the bar and the triangle, "two" the triangle and the wide picture
+    const double scale = c.scale_for_view(100, 100);
+    c.set_preparing("one");
+    c.prepare_async(*bar, *tasks, scale);
+    c.prepare_async(*tri, *tasks, scale);
+    c.set_preparing("two");
+    c.prepare_async(*tri, *tasks, scale);
+    c.prepare_async(*wide, *tasks, scale);
+    c.set_preparing("");
+    tasks->finish();
+    for (int i = 0; i < 4; ++i) e.step();
+    const size_t all = c.stats().sprite_textures;
+    ASSERT_EQ(all, 3u);
+    c.let_go_of("two", {"one", "sdlHere"});
+    EXPECT_EQ(c.stats().sprite_textures, 2u);  // the wide picture went; the triangle is still one's
+    c.let_go_of("one", {"sdlHere"});
+    EXPECT_EQ(c.stats().sprite_textures, 1u);  // the bar stays: this room draws it
+    e.step();
+    EXPECT_EQ(c.stats().sprite_textures, 1u);
+    e.set_canvas(nullptr);
+}
+
 TEST(SdlFrontend, WideBackdropReachesBeyondTheRoomFromItsOrigin) {
     wide_backdrop();
     eng::RoomDef room;
@@ -252,6 +299,100 @@ TEST(SdlFrontend, WideBackdropReachesBeyondTheRoomFromItsOrigin) {
     EXPECT_TRUE(near(at(195), Rgb{255, 0, 0}, 0));
     EXPECT_TRUE(near(at(225), Rgb{255, 255, 0}, 0));
     EXPECT_TRUE(near(at(-60), Rgb{0, 200, 0}, 0));  // beyond the picture: the clear colour
+}
+
+// A scene whose edges round to one pixel more or less than its raster (the view's place on the
+// output is not a whole pixel) still covers exactly its part of the output, to its last column
+// and row, with its surroundings beyond: the frame copies the raster as it is instead of
+// stretching it.
+TEST(SdlFrontend, ASceneCoversItsWholePixelsWhateverItsEdgesRoundTo) {
+    art_dir();
+    std::ofstream(art_dir() / "scene.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100" viewBox="0 0 200 100">)"
+           R"(<rect x="0" y="0" width="200" height="100" fill="#ff0000"/></svg>)";
+    std::ofstream(art_dir() / "scene_around.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200" viewBox="-100 -50 400 200">)"
+           R"(<rect x="-100" y="-50" width="400" height="200" fill="#0000ff"/></svg>)";
+    std::ofstream(art_dir() / "scene.txt") << "background sdlFxScene 0 0 none scene.svg around=scene_around.svg\n";
+    std::string err;
+    ASSERT_TRUE(eng::SpriteStore::get().load_manifest((art_dir() / "scene.txt").string(), err)) << err;
+    for (int w = 301; w <= 317; ++w) {
+        const int h = 233;  // taller than the room's shape: the scene is centred with a fractional offset
+        SCOPED_TRACE(w);
+        eng::RoomDef room;
+        room.name = "sdlScene" + std::to_string(w);
+        room.width = 200;
+        room.height = 100;
+        room.clear_color = eng::Color{0, 200, 0};
+        room.backdrops.push_back({.sprite = "sdlFxScene"});
+        const std::string png = out_png("scene.png");
+        render(room, w, h, png);
+        Picture p(png);
+        ASSERT_TRUE(p.ok());
+        const eng::ViewFit f = eng::fit_view(200, 100, w, h);
+        const int x0 = int(std::floor(f.off_x + 0.5)), x1 = int(std::floor(f.off_x + 200 * f.scale + 0.5));
+        const int y0 = int(std::floor(f.off_y + 0.5)), y1 = int(std::floor(f.off_y + 100 * f.scale + 0.5));
+        const Rgb red{255, 0, 0}, green{0, 0, 255};  // the scene, its surroundings
+        for (int x : {x0, (x0 + x1) / 2, x1 - 1}) {
+            EXPECT_TRUE(near(p.at(x, y0), red, 0)) << x << "," << y0;
+            EXPECT_TRUE(near(p.at(x, y1 - 1), red, 0)) << x << "," << y1 - 1;
+            if (y0 > 0) {
+                EXPECT_TRUE(near(p.at(x, y0 - 1), green, 0)) << x << "," << y0 - 1;
+            }
+            if (y1 < h) {
+                EXPECT_TRUE(near(p.at(x, y1), green, 0)) << x << "," << y1;
+            }
+        }
+        for (int y : {y0, (y0 + y1) / 2, y1 - 1}) {
+            EXPECT_TRUE(near(p.at(x0, y), red, 0)) << x0 << "," << y;
+            EXPECT_TRUE(near(p.at(x1 - 1, y), red, 0)) << x1 - 1 << "," << y;
+        }
+    }
+}
+
+// A flip-book page (a see-through picture wider than the display, drawn in pieces over the
+// scene) keeps only the band of its pieces that shows, and draws it where the whole piece would.
+TEST(SdlFrontend, AFlipBookPageKeepsOnlyWhatShowsOfItsPieces) {
+    art_dir();
+    std::ofstream(art_dir() / "band.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="100" viewBox="0 0 1000 100">)"
+           R"(<rect x="0" y="40" width="1000" height="10" fill="#ff0000"/></svg>)";
+    std::ofstream(art_dir() / "band.txt") << "background sdlFxBand 400 0 none band.svg\n";
+    std::string err;
+    ASSERT_TRUE(eng::SpriteStore::get().load_manifest((art_dir() / "band.txt").string(), err)) << err;
+    eng::Engine e;
+    eng::RoomDef room;
+    room.name = "sdlBand";
+    room.width = 200;
+    room.height = 100;
+    room.clear_color = eng::Color{0, 0, 255};
+    room.backdrops.push_back({.sprite = "sdlFxBand"});
+    e.add_room(std::move(room));
+    auto off = eng::sdl::Offscreen::make(800, 200, {}, err);
+    ASSERT_TRUE(off) << err;
+    auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
+    e.set_display(800, 200);
+    e.set_canvas(&c);
+    e.start("sdlBand");
+    e.step();
+    // the display shows 400 x 100 room px at 2 output px each: pieces of about 800 x 200 pixels,
+    // of which a tenth shows
+    EXPECT_LT(c.texture_bytes(), size_t(800 * 200 * 4) / 4);
+    const std::string png = out_png("band.png");
+    ASSERT_TRUE(off->save_png(png, err)) << err;
+    e.set_canvas(nullptr);
+    Picture p(png);
+    ASSERT_TRUE(p.ok());
+    for (double rx : {-90.0, 10.0, 190.0, 290.0}) {
+        SCOPED_TRACE(rx);
+        auto at = [&](double ry) {
+            Mapped m = to_output(200, 100, 800, 200, rx, ry);
+            return p.at(std::clamp(m.x, 0, 799), m.y);
+        };
+        EXPECT_TRUE(near(at(45), Rgb{255, 0, 0}, 0));
+        EXPECT_TRUE(near(at(38), Rgb{0, 0, 255}, 0));
+        EXPECT_TRUE(near(at(52), Rgb{0, 0, 255}, 0));
+    }
 }
 
 // A turned view is enlarged to cover the output: no corner shows what is behind the picture,
@@ -601,9 +742,9 @@ TEST(SdlFrontend, ABigPictureStillInTheMakingShowsItsStandIn) {
     frame();  // the output's size is known from the first frame on
     c.drop_textures();
     c.prepare_async(*big, *tasks, c.scale_for_view(800, 400));
-    ASSERT_EQ(tasks->pending(), 2);  // the stand-in, then the full raster
+    ASSERT_EQ(tasks->pending(), 3);  // the stand-in, then the full raster in two bands of rows
     tasks->poll(0);                  // one slice: the stand-in only
-    ASSERT_EQ(tasks->pending(), 1);
+    ASSERT_EQ(tasks->pending(), 2);
     frame();
     EXPECT_FALSE(c.incomplete());
     EXPECT_EQ(c.stats().stand_ins, 1);
@@ -627,14 +768,17 @@ namespace {
 
 // The next room's backdrops are made ready before its first frame: working out that frame posts
 // the rasters it will need, and the frame itself then makes none.
+// A hidden layer (a flip-book's later pages, shown by an animator) is made ready as well.
 TEST(SdlFrontend, TheNextRoomsBackdropsAreMadeBeforeItsFirstFrame) {
+  for (const bool visible : {true, false}) {
+    SCOPED_TRACE(visible);
     wide_backdrop();
     std::string err;
     auto off = eng::sdl::Offscreen::make(800, 200, {}, err);
     ASSERT_TRUE(off) << err;
     auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
     std::unique_ptr<eng::Tasks> tasks = eng::make_inline_tasks();
-    std::vector<eng::BackdropLayer> layers{{.sprite = "sdlFxWide"}};
+    std::vector<eng::BackdropLayer> layers{{.sprite = "sdlFxWide", .visible = visible}};
     c.prepare_backdrops_async(layers, 200, 100, 200, 100, *tasks);
     EXPECT_GE(tasks->pending(), 1);
     EXPECT_EQ(c.stats().rasterized, 0);  // posted, not made on the spot
@@ -650,14 +794,15 @@ TEST(SdlFrontend, TheNextRoomsBackdropsAreMadeBeforeItsFirstFrame) {
     c.end();
     EXPECT_EQ(c.stats().rasterized, made);  // the frame found them all ready
     EXPECT_EQ(c.stats().sprite_textures, size_t(made));
+  }
 }
 
 }  // namespace
 
 namespace {
 
-// Without threads a big scene is rasterized in bands of rows, one piece of work each, so that no
-// single slice between two frames makes the whole picture; the bands put together are the
+// Without threads a big scene or picture is rasterized in bands of rows, one piece of work each, so
+// that no single slice between two frames makes the whole picture; the bands put together are the
 // picture made in one piece.
 TEST(SdlFrontend, ABigSceneIsMadeInBandsWithoutThreadsAndLooksAsMadeInOnePiece) {
     art_dir();
@@ -669,63 +814,73 @@ TEST(SdlFrontend, ABigSceneIsMadeInBandsWithoutThreadsAndLooksAsMadeInOnePiece) 
     std::ofstream(art_dir() / "bands_around.svg")
         << R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="1000" viewBox="-500 -250 2000 1000">)"
            R"(<rect x="-500" y="-250" width="2000" height="1000" fill="#203080"/></svg>)";
-    std::ofstream(art_dir() / "bands.txt") << "background sdlFxBands 0 0 none bands.svg around=bands_around.svg\n";
+    // the same picture with its own box elsewhere, as a plain picture
+    std::ofstream(art_dir() / "bands_plain.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="500" viewBox="-100 -50 1000 500">)"
+           R"svg(<g transform="translate(-100,-50)"><rect x="0" y="0" width="1000" height="500" fill="#203080"/>)svg"
+           R"(<circle cx="500" cy="250" r="237.3" fill="#e04020"/>)"
+           R"(<path d="M0 10 L1000 490 L1000 470 L0 30 Z" fill="#f0e060"/></g></svg>)";
+    std::ofstream(art_dir() / "bands.txt") << "background sdlFxBands 0 0 none bands.svg around=bands_around.svg\n"
+                                              "sprite sdlFxBandsPlain 0 0 none bands_plain.svg\n";
     std::string err;
     ASSERT_TRUE(eng::SpriteStore::get().load_manifest((art_dir() / "bands.txt").string(), err)) << err;
-    const eng::Sprite* scene = eng::SpriteStore::get().find("sdlFxBands");
-    ASSERT_TRUE(scene);
-    eng::View view;
-    view.w = 1000;
-    view.h = 500;
-    auto shot = [&](eng::Tasks* tasks, const std::string& name) {
-        auto off = eng::sdl::Offscreen::make(1000, 500, {}, err);
-        EXPECT_TRUE(off) << err;
-        auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
-        auto frame = [&] {
-            c.allow_incomplete(tasks != nullptr);
-            c.begin(view, eng::Color{0, 200, 0});
-            c.sprite(*scene, 0, 0, 0, 1, 1, 0, eng::c_white, 1);
-            c.end();
-        };
-        frame();
-        if (tasks) {
-            c.drop_textures();
-            c.prepare_async(*scene, *tasks, c.scale_for_view(1000, 500));
-            // a quarter-size stand-in, then the scene's 500,000 pixels in bands
-            EXPECT_GE(tasks->pending(), 4);
-            int slices = 0;
-            while (tasks->pending() > 0) {
-                tasks->poll(0);  // one piece of work
-                ++slices;
-                if (tasks->pending() > 0) {
-                    EXPECT_EQ(c.stats().sprite_textures, 1u) << "the scene was there after " << slices << " slices";
-                }
-            }
-            EXPECT_GE(slices, 4);
+    for (const char* id : {"sdlFxBands", "sdlFxBandsPlain"}) {
+        SCOPED_TRACE(id);
+        const eng::Sprite* scene = eng::SpriteStore::get().find(id);
+        ASSERT_TRUE(scene);
+        eng::View view;
+        view.w = 1000;
+        view.h = 500;
+        auto shot = [&](eng::Tasks* tasks, const std::string& name) {
+            auto off = eng::sdl::Offscreen::make(1000, 500, {}, err);
+            EXPECT_TRUE(off) << err;
+            auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
+            auto frame = [&] {
+                c.allow_incomplete(tasks != nullptr);
+                c.begin(view, eng::Color{0, 200, 0});
+                c.sprite(*scene, 0, 0, 0, 1, 1, 0, eng::c_white, 1);
+                c.end();
+            };
             frame();
-            EXPECT_FALSE(c.incomplete());
-        }
-        const std::string png = out_png(name);
-        EXPECT_TRUE(off->save_png(png, err)) << err;
-        return png;
-    };
-    std::unique_ptr<eng::Tasks> inline_tasks = eng::make_inline_tasks();
-    Picture banded(shot(inline_tasks.get(), "bands_inline.png")), whole(shot(nullptr, "bands_whole.png"));
-    ASSERT_TRUE(banded.ok() && whole.ok());
-    // the rasterizer steps along an edge from where it enters the raster, so a long slanted edge
-    // may sit a fraction of a pixel apart in a band: its pixels differ there, nothing else does
-    double sum = 0;
-    long far = 0;
-    for (int y = 0; y < whole.h(); ++y)
-        for (int x = 0; x < whole.w(); ++x) {
-            Rgb a = banded.at(x, y), b = whole.at(x, y);
-            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-            sum += d;
-            far += d > 40;
-        }
-    const double pixels = double(whole.w()) * whole.h();
-    EXPECT_LT(sum / pixels, 0.5);
-    EXPECT_LT(double(far) / pixels, 0.002);
+            if (tasks) {
+                c.drop_textures();
+                c.prepare_async(*scene, *tasks, c.scale_for_view(1000, 500));
+                // a quarter-size stand-in, then the scene's 500,000 pixels in bands
+                EXPECT_GE(tasks->pending(), 4);
+                int slices = 0;
+                while (tasks->pending() > 0) {
+                    tasks->poll(0);  // one piece of work
+                    ++slices;
+                    if (tasks->pending() > 0) {
+                        EXPECT_EQ(c.stats().sprite_textures, 1u) << "the scene was there after " << slices << " slices";
+                    }
+                }
+                EXPECT_GE(slices, 4);
+                frame();
+                EXPECT_FALSE(c.incomplete());
+            }
+            const std::string png = out_png(name);
+            EXPECT_TRUE(off->save_png(png, err)) << err;
+            return png;
+        };
+        std::unique_ptr<eng::Tasks> inline_tasks = eng::make_inline_tasks();
+        Picture banded(shot(inline_tasks.get(), std::string(id) + "_inline.png")), whole(shot(nullptr, std::string(id) + "_whole.png"));
+        ASSERT_TRUE(banded.ok() && whole.ok());
+        // the rasterizer steps along an edge from where it enters the raster, so a long slanted edge
+        // may sit a fraction of a pixel apart in a band: its pixels differ there, nothing else does
+        double sum = 0;
+        long far = 0;
+        for (int y = 0; y < whole.h(); ++y)
+            for (int x = 0; x < whole.w(); ++x) {
+                Rgb a = banded.at(x, y), b = whole.at(x, y);
+                const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                sum += d;
+                far += d > 40;
+            }
+        const double pixels = double(whole.w()) * whole.h();
+        EXPECT_LT(sum / pixels, 0.5);
+        EXPECT_LT(double(far) / pixels, 0.002);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -264,23 +266,91 @@ SDL_Surface* rasterize_frame(const Sprite& s, int frame, int w, int h, std::stri
     return rasterize_svg(s.dir + "/" + s.files[size_t(frame)], w, h, error);
 }
 
-bool rasterizes_in_rows(const Sprite& s) { return !s.files.empty() && (s.has_around() || s.is_region()); }
+namespace {
 
-SDL_Surface* rasterize_frame_rows(const Sprite& s, int frame, int w, int h, int row0, int rows, std::string& error) {
-    if (!rasterizes_in_rows(s) || w <= 0 || h <= 0 || row0 < 0 || rows <= 0 || row0 + rows > h) {
-        error = "sprite " + s.name + " cannot be rasterized in rows";
-        return nullptr;
+// A number attribute of the root element (its first value, "px" and the like ignored).
+bool root_numbers(const std::string& text, const char* name, double* out, int count) {
+    const size_t open = text.find("<svg");
+    const size_t close = open == std::string::npos ? open : text.find('>', open);
+    if (close == std::string::npos) return false;
+    const std::string tag = text.substr(open, close - open);
+    const std::string n = std::string(" ") + name;
+    for (size_t at = tag.find(n); at != std::string::npos; at = tag.find(n, at + 1)) {
+        size_t i = at + n.size();
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (i >= tag.size() || tag[i] != '=') continue;
+        const size_t q = tag.find_first_of("\"'", i);
+        if (q == std::string::npos) return false;
+        const char* p = tag.c_str() + q + 1;
+        for (int k = 0; k < count; ++k) {
+            while (*p == ' ' || *p == ',' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+            char* end = nullptr;
+            out[k] = std::strtod(p, &end);
+            if (end == p) return false;
+            p = end;
+        }
+        return true;
     }
-    int n = int(s.files.size());
+    return false;
+}
+
+// The rectangle of its own coordinates a picture rasterized whole shows at w x h: its viewBox when
+// that has the shape of its width and height and of w x h (so that it fills the raster exactly).
+bool own_box(const std::string& path, int w, int h, double& x, double& y, double& vw, double& vh) {
+    std::string err;
+    const SvgFile* f = file_to_raster(path, w > 0 && h > 0, err);
+    if (!f) return false;
+    double box[4], width = 0, height = 0;
+    if (!root_numbers(f->text, "viewBox", box, 4) || !root_numbers(f->text, "width", &width, 1) ||
+        !root_numbers(f->text, "height", &height, 1))
+        return false;
+    if (box[2] <= 0 || box[3] <= 0 || width <= 0 || height <= 0) return false;
+    const double shape = box[2] / box[3];
+    if (std::fabs(width / height / shape - 1) > 1e-3 || std::fabs(double(w) / h / shape - 1) > 0.01) return false;
+    x = box[0];
+    y = box[1];
+    vw = box[2];
+    vh = box[3];
+    return true;
+}
+
+// The rectangle of the file's own coordinates rasterize_frame shows at w x h, if it has one.
+bool frame_box(const Sprite& s, int frame, int w, int h, double& x, double& y, double& vw, double& vh) {
+    if (s.files.empty()) return false;
+    const int n = int(s.files.size());
     frame = ((frame % n) + n) % n;
-    // the same scale as the whole raster, moved up by a whole number of its rows
-    double x = 0, y = 0, vw = s.width, vh = s.height;
-    if (!s.has_around()) {
+    if (s.has_around()) {
+        x = y = 0;
+        vw = s.width;
+        vh = s.height;
+        return true;
+    }
+    if (s.is_region()) {
         x = s.region_x;
         y = s.region_y;
         vw = s.region_w;
         vh = s.region_h;
+        return true;
     }
+    return own_box(s.dir + "/" + s.files[size_t(frame)], w, h, x, y, vw, vh);
+}
+
+}  // namespace
+
+bool rasterizes_in_rows(const Sprite& s, int frame, int w, int h) {
+    double x, y, vw, vh;
+    return frame_box(s, frame, w, h, x, y, vw, vh);
+}
+
+SDL_Surface* rasterize_frame_rows(const Sprite& s, int frame, int w, int h, int row0, int rows, std::string& error) {
+    double x = 0, y = 0, vw = 0, vh = 0;
+    if (w <= 0 || h <= 0 || row0 < 0 || rows <= 0 || row0 + rows > h || !frame_box(s, frame, w, h, x, y, vw, vh)) {
+        error = "sprite " + s.name + " cannot be rasterized in rows";
+        return nullptr;
+    }
+    const int n = int(s.files.size());
+    frame = ((frame % n) + n) % n;
+    // the same scale as the whole raster, moved up by a whole number of its rows
     return rasterize_svg_region(s.dir + "/" + s.files[size_t(frame)], x, y + vh * row0 / h, vw, vh * rows / h, w, rows,
                                 error);
 }

@@ -22,10 +22,11 @@ SDL_Surface* rasterize_svg_region(const std::string& path, double x, double y, d
 // The same for one frame of a sprite (frame index wraps); a piece of a picture (Sprite::is_region)
 // is rasterized from its rectangle.
 SDL_Surface* rasterize_frame(const Sprite& s, int frame, int w, int h, std::string& error);
-// Rows [row0, row0 + rows) of what rasterize_frame makes at w x h, as a w x rows surface, for a scene
-// with surroundings or a piece of a picture (where there are no threads a big raster is made in
-// such bands, one between two frames each). Null with a message for other sprites.
-bool rasterizes_in_rows(const Sprite& s);
+// Rows [row0, row0 + rows) of what rasterize_frame makes at w x h, as a w x rows surface (where
+// there are no threads a big raster is made in such bands, one between two frames each): for a
+// scene with surroundings, a piece of a picture, or a picture whose own box has the raster's
+// shape (rasterizes_in_rows says which). Null with a message for others.
+bool rasterizes_in_rows(const Sprite& s, int frame, int w, int h);
 SDL_Surface* rasterize_frame_rows(const Sprite& s, int frame, int w, int h, int row0, int rows, std::string& error);
 
 // The on-disk raster cache ($XDG_CACHE_HOME/grimbeak/raster or ~/.cache/grimbeak/raster), keyed by

@@ -62,7 +62,7 @@ const recorder = `try { sessionStorage.setItem('grimbeak-test', '1'); } catch (e
     try {
       if (window.Module && Module._grimbeak_room && Module.timing && Module.timing.firstFrame) {
         r = Module.UTF8ToString(Module._grimbeak_room()); s = Module._grimbeak_steps();
-        { var st = JSON.parse(Module.UTF8ToString(Module._grimbeak_stats())); synth = st.synth_ms; tex = st.texture_bytes; }
+        { var st = JSON.parse(Module.UTF8ToString(Module._grimbeak_stats())); synth = st.effects_ms !== undefined ? st.synth_ms : st.synth_ms + (st.music_ms || 0); tex = st.texture_bytes;  // (newer builds count the music in synth_ms) }
       }
     } catch (e) {}
     f.t.push(now); f.room.push(r); f.step.push(s); f.synth.push(synth); f.tex.push(tex);
@@ -105,6 +105,9 @@ function gapFigures(f, from = 1, to = f.t.length) {
 }
 const gapText = (g) => `gaps ${g.over33}/${g.over50}/${g.over100} over 33/50/100 ms of ${g.n}, median ${g.median.toFixed(0)} ms, longest ${g.longest.toFixed(0)} ms`;
 
+// what the game did in the frame before a gap: sound and music made (ms) and textures added (MB)
+const what = ([, , , synth, tex]) => [synth > 0.5 ? `sound ${synth.toFixed(0)} ms` : '', Math.abs(tex) > 0.05 ? `textures ${tex > 0 ? '+' : ''}${tex.toFixed(1)} MB` : ''].filter(Boolean).join(', ');
+
 async function lion(site, rate) {
   const p = await open(site, rate, '?seed=7&room=rmLion&autoplay=1');
   try {
@@ -112,7 +115,8 @@ async function lion(site, rate) {
       return (t.instances || []).some(function (i) { return i.kind === 'objPlayer'; }) &&
              !(t.instances || []).some(function (i) { return /WalkOn/.test(i.kind); }); })()`, LIMIT, 'the player in control');
     await sleep(1000);
-    const f0 = (await frames(p)).t.length, s0 = await steps(p), t0 = Date.now();
+    // (only the count: reading the whole recording here would itself hold a frame)
+    const f0 = await p.eval('window.__gbFrames.t.length'), s0 = await steps(p), t0 = Date.now();
     let peakHeap = 0;
     for (let i = 0; i < 20; i++) { await sleep(500); peakHeap = Math.max(peakHeap, await heap(p)); }
     const rate2 = (await steps(p) - s0) / ((Date.now() - t0) / 1000);
@@ -121,7 +125,13 @@ async function lion(site, rate) {
     const g = gapFigures(f, f0 + 1);
     const own = st.frame_median_ms !== undefined ? `; the game's frame work median ${st.frame_median_ms.toFixed(1)} ms` : '';
     const changes = await p.eval('JSON.stringify(Module.grimbeakDrawChanges || null)');
-    return `${rate2.toFixed(2)} steps/s; ${gapText(g)}${own}; canvas ${cw}x${ch} (drawing-size changes ${changes}); memory: wasm heap ${mb(peakHeap)} + ` +
+    // the longest gaps, with what the frame before each did, and when (ms after the page's start)
+    const worst = [];
+    for (let i = f0 + 2; i < f.t.length; i++)
+      worst.push([f.t[i] - f.t[i - 1], f.t[i], f.step[i], f.synth[i] - f.synth[i - 1], (f.tex[i] - f.tex[i - 1]) / 1048576]);
+    worst.sort((a, b) => b[0] - a[0]);
+    const longest = worst.slice(0, 3).map((w) => `${w[0].toFixed(0)} ms at ${w[1].toFixed(0)} ms (step ${w[2]}${what(w) ? '; ' + what(w) : ''})`).join(', ');
+    return `${rate2.toFixed(2)} steps/s; ${gapText(g)} (${longest})${own}; canvas ${cw}x${ch} (drawing-size changes ${changes}); memory: wasm heap ${mb(peakHeap)} + ` +
       `textures peak ${mb(st.peak_texture_bytes)} + canvas ${mb(canvasBytes)} = ${mb(peakHeap + st.peak_texture_bytes + canvasBytes)} MB`;
   } finally { await p.close(); }
 }
@@ -164,8 +174,6 @@ async function session(site, rate) {
     await sample();
     const f = await frames(p), st = await stats(p), [cw, ch] = await canvasSize(p);
     const lines = [];
-    // what the game did in the frame before a gap: music made (ms) and textures added (MB)
-    const what = ([, , , synth, tex]) => [synth > 0.5 ? `music ${synth.toFixed(0)} ms` : '', Math.abs(tex) > 0.05 ? `textures ${tex > 0 ? '+' : ''}${tex.toFixed(1)} MB` : ''].filter(Boolean).join(', ');
     // room changes: the first frame that shows the new room's name
     let start = f.room.findIndex((r) => r !== '');
     for (let i = start + 1; i < f.t.length; i++) {
