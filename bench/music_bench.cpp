@@ -1,5 +1,5 @@
 // Music figures: a track made whole (what the game did before: one piece of work as long as
-// the track, and its whole PCM held) against the same track made as it plays (pieces of 186 ms
+// the track, and its whole PCM held) against the same track made as it plays (pieces of 93 ms
 // of sound, and the slices of work before a loop's first piece). Counters: `held_bytes` is the
 // PCM and buffers kept for the track; `slowest_us` the slowest single piece or slice of work
 // over a whole pass. Run: build/grimbeak_bench --benchmark_filter=Music

@@ -88,6 +88,7 @@ public:
     double display_density() const { return display_density_; }
     // The picture drawn instead of the room while the display is taller than wide, on `back`.
     void set_turn_picture(std::string sprite, Color back) { turn_picture_ = std::move(sprite); turn_back_ = back; }
+    const std::string& turn_picture() const { return turn_picture_; }
     void seed(uint64_t s, bool explicit_seed);
 
     // ---- running ----

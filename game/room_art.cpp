@@ -52,8 +52,9 @@ std::vector<const eng::Sprite*> room_art(const eng::Engine& e, const std::string
     auto add = [&](const std::string& name) {
         if (const eng::Sprite* s = store.find(name)) out.push_back(s);
     };
+    // the room's backdrops are not listed: the window makes them ready as its frames will draw
+    // them (a wide flip-book layer in pieces, a scene with the pieces of its surroundings)
     if (const eng::RoomDef* r = e.find_room(room)) {
-        for (const auto& b : r->backdrops) add(b.sprite);
         for (const auto& p : r->instances) {
             if (!p.sprite.empty()) add(p.sprite);
             if (const eng::Sprite* side = ground_side_piece(p.sprite)) out.push_back(side);  // drawn beside a ground
@@ -74,6 +75,10 @@ std::vector<const eng::Sprite*> room_art(const eng::Engine& e, const std::string
         for (const auto& [name, s] : store.all()) {
             if (!weigh_only.empty() && starts_with(name, "sprWeigh") && name != "sprWeighChicken" && name != weigh_only)
                 continue;
+            // a folder's backdrops belong to the rooms that show them (the menus' folder holds
+            // the main menu's, the level select's and the credits'), and the picture that asks
+            // to turn the device is drawn only on a screen taller than wide
+            if (s->is_background || name == e.turn_picture()) continue;
             if (std::find(folders.begin(), folders.end(), std::filesystem::path(s->dir).filename().string()) != folders.end())
                 out.push_back(s.get());
         }
@@ -81,7 +86,7 @@ std::vector<const eng::Sprite*> room_art(const eng::Engine& e, const std::string
         std::string opponent = l->stand_sprite;
         if (opponent.size() > 5 && opponent.compare(opponent.size() - 5, 5, "Stand") == 0) opponent.resize(opponent.size() - 5);
         const std::string folder = hazard_folder(room);
-        for (const char* n : {l->food2, l->food3, l->food4, l->backdrop, l->ground_sprite, l->walk_sprite}) add(n);
+        for (const char* n : {l->food2, l->food3, l->food4, l->ground_sprite, l->walk_sprite}) add(n);
         for (const auto& [name, s] : store.all()) {
             const std::string dir = std::filesystem::path(s->dir).filename().string();
             if (starts_with(name, opponent) || starts_with(name, "sprChicken") || dir == "powerups" ||
@@ -94,11 +99,20 @@ std::vector<const eng::Sprite*> room_art(const eng::Engine& e, const std::string
     return out;
 }
 
-std::vector<eng::BackdropLayer> room_pictures(const std::string& room) {
+std::vector<eng::BackdropLayer> room_pictures(const eng::Engine& e, const std::string& room) {
     std::vector<eng::BackdropLayer> out;
     if (room != "rmStory") return out;
-    for (const StoryPanel& p : story_panels())
+    const auto& panels = story_panels();
+    // the newest panel of the story on the screen (before the story: its first)
+    size_t newest = 0;
+    if (e.room_name() == room)
+        for (const auto& i : e.instances())
+            if (const auto* p = dynamic_cast<const ObjStoryPanel*>(i.get()))
+                newest = std::max(newest, size_t(&p->panel() - panels.data()));
+    for (size_t k = newest; k < panels.size() && out.size() < 2; ++k) {
+        const StoryPanel& p = panels[k];
         if (p.look == PanelLook::Picture && p.picture) out.push_back({.sprite = p.picture->name, .x = p.at_x, .y = p.at_y});
+    }
     return out;
 }
 

@@ -18,8 +18,9 @@ std::vector<const eng::Sprite*> room_art(const eng::Engine& e, const std::string
 // and the orb award, the main menu after the story. Empty where the way on is not known yet.
 std::vector<std::string> next_rooms(const eng::Engine& e);
 
-// Pictures a room draws as backdrops of its own objects (the story's panels), where they stand, so
-// that their surroundings are made ready with the room's backdrops.
-std::vector<eng::BackdropLayer> room_pictures(const std::string& room);
+// Pictures a room draws as backdrops of its own objects, where they stand, so that their
+// surroundings are made ready with the room's backdrops: the story's panel picture on the screen
+// or coming next, and the one after it (none once the last has gone).
+std::vector<eng::BackdropLayer> room_pictures(const eng::Engine& e, const std::string& room);
 
 }  // namespace grimbeak

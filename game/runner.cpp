@@ -230,7 +230,7 @@ int run_main(int argc, char** argv) {
     w.start = [&] { e.start(start); };
     w.room_art = [&e](const std::string& room) { return room_art(e, room); };
     w.next_rooms = [](const eng::Engine& en) { return next_rooms(en); };
-    w.room_pictures = [](const std::string& room) { return room_pictures(room); };
+    w.room_pictures = [&e](const std::string& room) { return room_pictures(e, room); };
     // in a window too, an input script and the autoplayer play along with the real input
     PlayDriver driver(o.script, o.autoplay);
     w.before_step = [&](eng::Engine& en) { driver.before_step(en); };

@@ -34,6 +34,26 @@ TEST_F(RoomArt, TheWeighInIsMadeReadyInTheLastThirtySecondsOfAMatch) {
     EXPECT_FALSE(has(art, "sprWeighShark"));
 }
 
+// A room's art holds the pictures it draws, not every picture its folders hold: the backdrops of
+// the other rooms sharing a folder (they come with those rooms' own backdrops), nor the picture
+// that asks to turn the device (drawn only on a screen taller than wide).
+TEST_F(RoomArt, ARoomMakesReadyNoOtherRoomsBackdropFromItsFolders) {
+    start("rmMainMenu");
+    struct Case { const char* room; std::vector<const char*> drawn, not_drawn; };
+    const Case cases[] = {
+        {"rmMainMenu", {"sprFoodMenu"}, {"bgLevelSelect", "bgAbout", "bgMenu", "sprTurnDevice"}},
+        {"rmLevelSelect", {"sprEagle"}, {"bgMenu", "bgAbout", "sprTurnDevice"}},
+        {"rmStory", {"sprPlanet"}, {"bgScales", "bgOrbs", "bgNYC1"}},
+        {"rmScales", {"sprScaleBar"}, {"bgStory", "bgOrbs"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        const auto art = grimbeak::room_art(e, c.room);
+        for (const char* n : c.drawn) EXPECT_TRUE(has(art, n)) << n;
+        for (const char* n : c.not_drawn) EXPECT_FALSE(has(art, n)) << n;
+    }
+}
+
 TEST_F(RoomArt, TheLevelSelectMakesTheMiddleEntrysRoomReadyOnceAtRest) {
     struct Case { int item; bool unlocked; Strings want; };
     const Case cases[] = {
@@ -59,13 +79,28 @@ TEST_F(RoomArt, TheLevelSelectMakesTheMiddleEntrysRoomReadyOnceAtRest) {
 
 namespace {
 
-// The story's panel pictures are made ready with the room (their surroundings included); other
-// rooms have no such pictures.
-TEST_F(RoomArt, TheStorysPanelPicturesStandWithItsBackdrops) {
-    const auto pics = grimbeak::room_pictures("rmStory");
-    EXPECT_GE(pics.size(), 3u);
-    for (const auto& b : pics) EXPECT_NE(eng::SpriteStore::get().find(b.sprite), nullptr) << b.sprite;
-    EXPECT_TRUE(grimbeak::room_pictures("rmEagle").empty());
+// The story's panel pictures are made ready with the room (their surroundings included): the one
+// on the screen or coming next and the one after it, none once the last has gone; other rooms
+// have no such pictures.
+TEST_F(RoomArt, TheStoryMakesReadyItsNextTwoPanelPictures) {
+    auto names = [&] {
+        Strings v;
+        for (const auto& b : grimbeak::room_pictures(e, "rmStory")) v.push_back(b.sprite);
+        return v;
+    };
+    EXPECT_EQ(names(), (Strings{"bgNYC1", "bgEgypt"}));  // before the story
+    start("rmStory");
+    EXPECT_EQ(names(), (Strings{"bgNYC1", "bgEgypt"}));
+    struct Case { const char* panel; Strings want; };
+    const Case cases[] = {{"objStory4", {"bgEgypt", "bgRome2"}}, {"objStory5", {"bgRome2"}}, {"objStory6", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        ASSERT_GE(run_until([&] { return e.count(eng::Registry::get().find(c.panel)) > 0; }, 3000), 0);
+        EXPECT_EQ(names(), c.want);
+    }
+    for (const auto& b : grimbeak::room_pictures(e, "rmStory"))
+        EXPECT_NE(eng::SpriteStore::get().find(b.sprite), nullptr) << b.sprite;
+    EXPECT_TRUE(grimbeak::room_pictures(e, "rmEagle").empty());
 }
 
 }  // namespace

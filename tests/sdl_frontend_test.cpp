@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -231,6 +232,52 @@ void wide_backdrop() {
     EXPECT_TRUE(eng::SpriteStore::get().load_manifest((art_dir() / "wide.txt").string(), err)) << err;
 }
 
+// The level select's row moving on from one entry to another: the art made ready for the room
+// no longer next goes, but not what the room still next or the room being drawn needs.
+TEST(SdlFrontend, ARoomNoLongerNextLetsGoOfTheArtMadeReadyForIt) {
+    const eng::Kind* k = block_kind();
+    eng::Engine e;
+    eng::RoomDef here;
+    here.name = "sdlHere";
+    here.width = here.height = 100;
+    here.creation = [k](eng::Engine& en) { en.create(k, 50, 50); };  // draws the bar
+    e.add_room(std::move(here));
+    std::string err;
+    auto off = eng::sdl::Offscreen::make(100, 100, {}, err);
+    ASSERT_TRUE(off) << err;
+    auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
+    e.set_display(100, 100);
+    e.set_canvas(&c);
+    e.start("sdlHere");
+    c.set_room("sdlHere");
+    e.step();
+    std::unique_ptr<eng::Tasks> tasks = eng::make_inline_tasks();
+    const eng::Sprite* bar = eng::SpriteStore::get().find("sdlFxBar");
+    const eng::Sprite* tri = eng::SpriteStore::get().find("sdlFxTri");
+    wide_backdrop();
+    const eng::Sprite* wide = eng::SpriteStore::get().find("sdlFxWide");
+    // "one" would draw the bar and the triangle, "two" the triangle and the wide picture
+    const double scale = c.scale_for_view(100, 100);
+    c.set_preparing("one");
+    c.prepare_async(*bar, *tasks, scale);
+    c.prepare_async(*tri, *tasks, scale);
+    c.set_preparing("two");
+    c.prepare_async(*tri, *tasks, scale);
+    c.prepare_async(*wide, *tasks, scale);
+    c.set_preparing("");
+    tasks->finish();
+    for (int i = 0; i < 4; ++i) e.step();
+    const size_t all = c.stats().sprite_textures;
+    ASSERT_EQ(all, 3u);
+    c.let_go_of("two", {"one", "sdlHere"});
+    EXPECT_EQ(c.stats().sprite_textures, 2u);  // the wide picture went; the triangle is still one's
+    c.let_go_of("one", {"sdlHere"});
+    EXPECT_EQ(c.stats().sprite_textures, 1u);  // the bar stays: this room draws it
+    e.step();
+    EXPECT_EQ(c.stats().sprite_textures, 1u);
+    e.set_canvas(nullptr);
+}
+
 TEST(SdlFrontend, WideBackdropReachesBeyondTheRoomFromItsOrigin) {
     wide_backdrop();
     eng::RoomDef room;
@@ -252,6 +299,100 @@ TEST(SdlFrontend, WideBackdropReachesBeyondTheRoomFromItsOrigin) {
     EXPECT_TRUE(near(at(195), Rgb{255, 0, 0}, 0));
     EXPECT_TRUE(near(at(225), Rgb{255, 255, 0}, 0));
     EXPECT_TRUE(near(at(-60), Rgb{0, 200, 0}, 0));  // beyond the picture: the clear colour
+}
+
+// A scene whose edges round to one pixel more or less than its raster (the view's place on the
+// output is not a whole pixel) still covers exactly its part of the output, to its last column
+// and row, with its surroundings beyond: the frame copies the raster as it is instead of
+// stretching it.
+TEST(SdlFrontend, ASceneCoversItsWholePixelsWhateverItsEdgesRoundTo) {
+    art_dir();
+    std::ofstream(art_dir() / "scene.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100" viewBox="0 0 200 100">)"
+           R"(<rect x="0" y="0" width="200" height="100" fill="#ff0000"/></svg>)";
+    std::ofstream(art_dir() / "scene_around.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200" viewBox="-100 -50 400 200">)"
+           R"(<rect x="-100" y="-50" width="400" height="200" fill="#0000ff"/></svg>)";
+    std::ofstream(art_dir() / "scene.txt") << "background sdlFxScene 0 0 none scene.svg around=scene_around.svg\n";
+    std::string err;
+    ASSERT_TRUE(eng::SpriteStore::get().load_manifest((art_dir() / "scene.txt").string(), err)) << err;
+    for (int w = 301; w <= 317; ++w) {
+        const int h = 233;  // taller than the room's shape: the scene is centred with a fractional offset
+        SCOPED_TRACE(w);
+        eng::RoomDef room;
+        room.name = "sdlScene" + std::to_string(w);
+        room.width = 200;
+        room.height = 100;
+        room.clear_color = eng::Color{0, 200, 0};
+        room.backdrops.push_back({.sprite = "sdlFxScene"});
+        const std::string png = out_png("scene.png");
+        render(room, w, h, png);
+        Picture p(png);
+        ASSERT_TRUE(p.ok());
+        const eng::ViewFit f = eng::fit_view(200, 100, w, h);
+        const int x0 = int(std::floor(f.off_x + 0.5)), x1 = int(std::floor(f.off_x + 200 * f.scale + 0.5));
+        const int y0 = int(std::floor(f.off_y + 0.5)), y1 = int(std::floor(f.off_y + 100 * f.scale + 0.5));
+        const Rgb red{255, 0, 0}, green{0, 0, 255};  // the scene, its surroundings
+        for (int x : {x0, (x0 + x1) / 2, x1 - 1}) {
+            EXPECT_TRUE(near(p.at(x, y0), red, 0)) << x << "," << y0;
+            EXPECT_TRUE(near(p.at(x, y1 - 1), red, 0)) << x << "," << y1 - 1;
+            if (y0 > 0) {
+                EXPECT_TRUE(near(p.at(x, y0 - 1), green, 0)) << x << "," << y0 - 1;
+            }
+            if (y1 < h) {
+                EXPECT_TRUE(near(p.at(x, y1), green, 0)) << x << "," << y1;
+            }
+        }
+        for (int y : {y0, (y0 + y1) / 2, y1 - 1}) {
+            EXPECT_TRUE(near(p.at(x0, y), red, 0)) << x0 << "," << y;
+            EXPECT_TRUE(near(p.at(x1 - 1, y), red, 0)) << x1 - 1 << "," << y;
+        }
+    }
+}
+
+// A flip-book page (a see-through picture wider than the display, drawn in pieces over the
+// scene) keeps only the band of its pieces that shows, and draws it where the whole piece would.
+TEST(SdlFrontend, AFlipBookPageKeepsOnlyWhatShowsOfItsPieces) {
+    art_dir();
+    std::ofstream(art_dir() / "band.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="100" viewBox="0 0 1000 100">)"
+           R"(<rect x="0" y="40" width="1000" height="10" fill="#ff0000"/></svg>)";
+    std::ofstream(art_dir() / "band.txt") << "background sdlFxBand 400 0 none band.svg\n";
+    std::string err;
+    ASSERT_TRUE(eng::SpriteStore::get().load_manifest((art_dir() / "band.txt").string(), err)) << err;
+    eng::Engine e;
+    eng::RoomDef room;
+    room.name = "sdlBand";
+    room.width = 200;
+    room.height = 100;
+    room.clear_color = eng::Color{0, 0, 255};
+    room.backdrops.push_back({.sprite = "sdlFxBand"});
+    e.add_room(std::move(room));
+    auto off = eng::sdl::Offscreen::make(800, 200, {}, err);
+    ASSERT_TRUE(off) << err;
+    auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
+    e.set_display(800, 200);
+    e.set_canvas(&c);
+    e.start("sdlBand");
+    e.step();
+    // the display shows 400 x 100 room px at 2 output px each: pieces of about 800 x 200 pixels,
+    // of which a tenth shows
+    EXPECT_LT(c.texture_bytes(), size_t(800 * 200 * 4) / 4);
+    const std::string png = out_png("band.png");
+    ASSERT_TRUE(off->save_png(png, err)) << err;
+    e.set_canvas(nullptr);
+    Picture p(png);
+    ASSERT_TRUE(p.ok());
+    for (double rx : {-90.0, 10.0, 190.0, 290.0}) {
+        SCOPED_TRACE(rx);
+        auto at = [&](double ry) {
+            Mapped m = to_output(200, 100, 800, 200, rx, ry);
+            return p.at(std::clamp(m.x, 0, 799), m.y);
+        };
+        EXPECT_TRUE(near(at(45), Rgb{255, 0, 0}, 0));
+        EXPECT_TRUE(near(at(38), Rgb{0, 0, 255}, 0));
+        EXPECT_TRUE(near(at(52), Rgb{0, 0, 255}, 0));
+    }
 }
 
 // A turned view is enlarged to cover the output: no corner shows what is behind the picture,
@@ -627,14 +768,17 @@ namespace {
 
 // The next room's backdrops are made ready before its first frame: working out that frame posts
 // the rasters it will need, and the frame itself then makes none.
+// A hidden layer (a flip-book's later pages, shown by an animator) is made ready as well.
 TEST(SdlFrontend, TheNextRoomsBackdropsAreMadeBeforeItsFirstFrame) {
+  for (const bool visible : {true, false}) {
+    SCOPED_TRACE(visible);
     wide_backdrop();
     std::string err;
     auto off = eng::sdl::Offscreen::make(800, 200, {}, err);
     ASSERT_TRUE(off) << err;
     auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
     std::unique_ptr<eng::Tasks> tasks = eng::make_inline_tasks();
-    std::vector<eng::BackdropLayer> layers{{.sprite = "sdlFxWide"}};
+    std::vector<eng::BackdropLayer> layers{{.sprite = "sdlFxWide", .visible = visible}};
     c.prepare_backdrops_async(layers, 200, 100, 200, 100, *tasks);
     EXPECT_GE(tasks->pending(), 1);
     EXPECT_EQ(c.stats().rasterized, 0);  // posted, not made on the spot
@@ -650,6 +794,7 @@ TEST(SdlFrontend, TheNextRoomsBackdropsAreMadeBeforeItsFirstFrame) {
     c.end();
     EXPECT_EQ(c.stats().rasterized, made);  // the frame found them all ready
     EXPECT_EQ(c.stats().sprite_textures, size_t(made));
+  }
 }
 
 }  // namespace

@@ -143,7 +143,11 @@ bool room_ready(App& a, const std::string& room) {
     }
     std::vector<const eng::Sprite*> art = room_art(a.e, room);
     const auto& store = eng::SpriteStore::get();
-    for (const eng::BackdropLayer& p : room_pictures(room))
+    // room_art leaves out the room's backdrops (the window makes them ready in pieces)
+    if (const eng::RoomDef* r = a.e.find_room(room))
+        for (const eng::BackdropLayer& b : r->backdrops)
+            if (const eng::Sprite* s = store.find(b.sprite)) art.push_back(s);
+    for (const eng::BackdropLayer& p : room_pictures(a.e, room))
         if (const eng::Sprite* s = store.find(p.sprite)) art.push_back(s);
     if (room == "rmMainMenu") {
         std::vector<std::string> runners = {"sprChickenWalkL"};
@@ -255,6 +259,7 @@ bool load_step(App& a) {
                            next.end());
                 return next;
             };
+            w.room_pictures = [&a](const std::string& room) { return room_pictures(a.e, room); };
             a.win = eng::sdl::GameWindow::open(a.e, w);
             if (!a.win) return fail("cannot open the game's canvas"), false;
             eng::web::set_steering_wanted([&a] { return a.e.count<ObjPlayer>() > 0; });

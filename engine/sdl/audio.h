@@ -31,7 +31,7 @@ namespace eng::sdl {
 class MusicPlayer {
 public:
     using Open = std::function<std::unique_ptr<synth::Stream>()>;
-    static constexpr size_t kPiece = 8192;  // frames made at a time (186 ms)
+    static constexpr size_t kPiece = 4096;  // frames made at a time (93 ms)
     explicit MusicPlayer(size_t ring_frames = 44100);
     ~MusicPlayer();
     MusicPlayer(const MusicPlayer&) = delete;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -99,6 +100,8 @@ void SdlCanvas::drop_textures() {
 }
 
 void SdlCanvas::release_unused(long frames) {
+    // what was made ready for the rooms left behind is theirs no longer
+    for (auto it = ready_for_.begin(); it != ready_for_.end();) it = it->first == room_ ? std::next(it) : ready_for_.erase(it);
     for (auto it = sprites_.begin(); it != sprites_.end();) {
         bool any = false;
         for (auto& f : it->second.frames)
@@ -123,11 +126,32 @@ void SdlCanvas::release_unused(long frames) {
     }
 }
 
+std::string SdlCanvas::largest_textures(size_t n) const {
+    // a picture's pieces count with the picture
+    std::unordered_map<std::string, size_t> bytes;
+    for (const auto& [sp, st] : sprites_) {
+        size_t b = 0;
+        for (const auto& f : st.frames)
+            for (const auto& r : f) b += size_t(r.tw) * size_t(r.th) * 4;
+        if (b > 0) bytes[sp->name.substr(0, sp->name.find(" piece "))] += b;
+    }
+    std::vector<std::pair<size_t, std::string>> v;
+    for (const auto& [name, b] : bytes) v.emplace_back(b, name);
+    std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+    std::string out;
+    char num[32];
+    for (size_t i = 0; i < v.size() && i < n; ++i) {
+        std::snprintf(num, sizeof num, " %.1f MB", double(v[i].first) / 1048576);
+        out += (i ? ", " : "") + v[i].second + num;
+    }
+    return out;
+}
+
 size_t SdlCanvas::texture_bytes() const {
     size_t n = 0;
     for (const auto& [sp, st] : sprites_)
         for (const auto& f : st.frames)
-            for (const auto& r : f) n += size_t(r.w) * size_t(r.h) * 4;
+            for (const auto& r : f) n += size_t(r.tw) * size_t(r.th) * 4;
     for (const auto& [k, t] : texts_) n += size_t(t.w) * size_t(t.h) * 4;
     return n + size_t(target_w_) * size_t(target_h_) * 4 + size_t(frame_w_) * size_t(frame_h_) * 4;
 }
@@ -184,7 +208,15 @@ void SdlCanvas::begin(const View& view, Color clear) {
         // above the cap: the room is drawn smaller and scaled up once, in overlay()
         if (!frame_tex_ || frame_w_ != out_w_ || frame_h_ != out_h_) {
             if (frame_tex_) SDL_DestroyTexture(frame_tex_);
-            frame_tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, out_w_, out_h_);
+            // in the window's own pixel order where that has four bytes a pixel: the software
+            // renderer then scales it straight onto the window, without a window-sized copy in
+            // between every frame
+            Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+            if (SDL_Window* w = SDL_RenderGetWindow(r_)) {
+                const Uint32 wf = SDL_GetWindowPixelFormat(w);
+                if (wf == SDL_PIXELFORMAT_RGB888 || wf == SDL_PIXELFORMAT_ARGB8888) format = wf;
+            }
+            frame_tex_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, out_w_, out_h_);
             frame_w_ = frame_tex_ ? out_w_ : 0;
             frame_h_ = frame_tex_ ? out_h_ : 0;
             if (frame_tex_) {
@@ -361,6 +393,7 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
     int bucket = bucket_for(s, raster_scale);
     if (dry_) {
         // making ready only: what is there counts as made ready now, what is missing is posted
+        note_ready(s);
         for (auto& r : list)
             if (r.bucket == bucket) {
                 r.used = std::max(r.used, frame_);
@@ -384,9 +417,8 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
         std::unique_lock<std::mutex> lock(p->m);
         if (p->done) {
             pending_.erase(it);
-            SDL_Surface* surf = p->surf;
-            p->surf = nullptr;
-            return add_raster(list, s, bucket, surf, p->err, p->ms, near);
+            Made made = std::exchange(p->made, Made{});
+            return add_raster(list, s, bucket, std::move(made), near);
         }
         if (hold_ok_) {
             // a raster of another size stands in, scaled; with none the frame is held back
@@ -403,10 +435,10 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
             auto t0 = std::chrono::steady_clock::now();
             p->cv.wait(lock, [&] { return p->done; });
             double waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            SDL_Surface* surf = p->surf;
-            p->surf = nullptr;
+            Made made = std::exchange(p->made, Made{});
+            made.ms = waited;
             spent_ms_ += waited;
-            return add_raster(list, s, bucket, surf, p->err, waited, near);
+            return add_raster(list, s, bucket, std::move(made), near);
         }
         p->claimed = true;  // the worker will skip it
     }
@@ -414,39 +446,126 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
         near->used = frame_;
         return near;
     }
-    auto t0 = std::chrono::steady_clock::now();
     int w, h;
     raster_size(s, bucket, w, h);
-    std::string err;
-    SDL_Surface* surf = rasterize_frame(s, frame, w, h, err);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    spent_ms_ += ms;
-    return add_raster(list, s, bucket, surf, err, ms, near);
+    Made made = make_raster(s, frame, w, h, is_layer_piece(s));
+    spent_ms_ += made.ms;
+    return add_raster(list, s, bucket, std::move(made), near);
 }
 
-SdlCanvas::Raster* SdlCanvas::add_raster(std::vector<Raster>& list, const Sprite& s, int bucket, SDL_Surface* surf,
-                                         const std::string& err, double ms, Raster* near) {
+SdlCanvas::Made SdlCanvas::make_raster(const Sprite& s, int frame, int w, int h, bool trim) {
+    auto t0 = std::chrono::steady_clock::now();
+    Made m;
+    m.surf = rasterize_frame(s, frame, w, h, m.err);
+    finish_raster(m, trim);
+    m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return m;
+}
+
+void SdlCanvas::finish_raster(Made& m, bool trim) {
+    // the renderers' own order, so that the texture is a plain copy: red and blue change places
+    // in the raster itself (a copy in the new order would hold a second picture meanwhile)
+    if (m.surf && m.surf->format->format == SDL_PIXELFORMAT_ABGR8888 && m.surf->pitch >= m.surf->w * 4) {
+        for (int y = 0; y < m.surf->h; ++y) {
+            Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(m.surf->pixels) + size_t(y) * size_t(m.surf->pitch));
+            for (int x = 0; x < m.surf->w; ++x) {
+                const Uint32 v = row[x];
+                row[x] = (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
+            }
+        }
+        m.argb = true;
+    } else if (m.surf && m.surf->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* conv = SDL_ConvertSurfaceFormat(m.surf, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(m.surf);
+        m.surf = conv;
+    }
+    if (m.surf) {
+        // the box of the pixels that show anything, and whether every pixel is opaque
+        SDL_Surface* f = m.surf;
+        const Uint32 amask = 0xff000000u;  // the alpha byte, in either order
+        int x0 = f->w, y0 = f->h, x1 = -1, y1 = -1;
+        bool opaque = true;
+        for (int y = 0; y < f->h; ++y) {
+            const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(f->pixels) + size_t(y) * size_t(f->pitch));
+            int first = -1, last = -1;
+            for (int x = 0; x < f->w; ++x) {
+                const Uint32 a = row[x] & amask;
+                if (a != amask) opaque = false;
+                if (a != 0) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            }
+            if (first < 0) continue;
+            x0 = std::min(x0, first);
+            x1 = std::max(x1, last);
+            y0 = std::min(y0, y);
+            y1 = y;
+        }
+        m.opaque = opaque;
+        if (x1 < 0) {
+            m.keep = SDL_Rect{0, 0, 1, 1};  // nothing shows: one see-through pixel
+        } else {
+            // a see-through pixel around what shows, so that a scaled copy blends its edge as before
+            x0 = std::max(0, x0 - 1);
+            y0 = std::max(0, y0 - 1);
+            x1 = std::min(f->w - 1, x1 + 1);
+            y1 = std::min(f->h - 1, y1 + 1);
+            m.keep = SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+        }
+        // a margin worth leaving out: a quarter of the raster and more, of a layer over the scene
+        // only (where a scaled copy, in a shake or as a stand-in, rounds the part's edges a pixel
+        // differently, no gap then opens between two pictures that meet)
+        if (!trim || double(m.keep.w) * m.keep.h > 0.75 * double(f->w) * f->h) m.keep = SDL_Rect{0, 0, f->w, f->h};
+    }
+}
+
+void SdlCanvas::copy_part(const Raster& r, SDL_Rect src, SDL_FRect dst) {
+    if (src.w <= 0 || src.h <= 0) return;
+    const int x0 = std::max(src.x, r.tx), y0 = std::max(src.y, r.ty);
+    const int x1 = std::min(src.x + src.w, r.tx + r.tw), y1 = std::min(src.y + src.h, r.ty + r.th);
+    if (x0 >= x1 || y0 >= y1) return;
+    const SDL_Rect from{x0 - r.tx, y0 - r.ty, x1 - x0, y1 - y0};
+    if (x0 == src.x && y0 == src.y && x1 == src.x + src.w && y1 == src.y + src.h) {
+        SDL_RenderCopyF(r_, r.tex, &from, &dst);
+        return;
+    }
+    // a part: its edges on the whole output pixels the renderer gives the whole rectangle, so that
+    // an edge the texture did not leave out lands exactly where it would without the cut
+    const float X = std::trunc(dst.x), Y = std::trunc(dst.y), W = std::trunc(dst.w), H = std::trunc(dst.h);
+    auto at = [](float base, float size, int part, int whole) {
+        return base + std::round(size * float(part) / float(whole));
+    };
+    const float l = at(X, W, x0 - src.x, src.w), rr = at(X, W, x1 - src.x, src.w);
+    const float t = at(Y, H, y0 - src.y, src.h), b = at(Y, H, y1 - src.y, src.h);
+    if (rr <= l || b <= t) return;
+    const SDL_FRect to{l, t, rr - l, b - t};
+    SDL_RenderCopyF(r_, r.tex, &from, &to);
+}
+
+SdlCanvas::Raster* SdlCanvas::add_raster(std::vector<Raster>& list, const Sprite& s, int bucket, Made made, Raster* near) {
     auto t0 = std::chrono::steady_clock::now();
     int w, h;
     raster_size(s, bucket, w, h);
-    if (surf && surf->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        // the renderers' own order: copies need no conversion
-        SDL_Surface* conv = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(surf);
-        surf = conv;
-    }
-    SDL_Texture* tex = surf ? SDL_CreateTextureFromSurface(r_, surf) : nullptr;
-    bool opaque = surf != nullptr;
+    SDL_Surface* surf = made.surf;
+    const std::string& err = made.err;
+    const double ms = made.ms;
+    const bool opaque = made.opaque;
+    SDL_Rect keep = made.keep;
+    SDL_Texture* tex = nullptr;
     if (surf) {
-        const Uint32 amask = surf->format->Amask;
-        for (int y = 0; y < surf->h && opaque; ++y) {
-            const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surf->pixels) +
-                                                                size_t(y) * size_t(surf->pitch));
-            for (int x = 0; x < surf->w; ++x)
-                if ((row[x] & amask) != amask) {
-                    opaque = false;
-                    break;
-                }
+        if (keep.w <= 0 || keep.h <= 0) keep = SDL_Rect{0, 0, surf->w, surf->h};
+        if (keep.x == 0 && keep.y == 0 && keep.w == surf->w && keep.h == surf->h && !made.argb) {
+            tex = SDL_CreateTextureFromSurface(r_, surf);
+        } else {
+            // only the part that shows becomes the texture, read in the order the pixels now have
+            SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(
+                static_cast<Uint8*>(surf->pixels) + size_t(keep.y) * size_t(surf->pitch) + size_t(keep.x) * 4, keep.w,
+                keep.h, 32, surf->pitch, SDL_PIXELFORMAT_ARGB8888);
+            if (part) {
+                tex = SDL_CreateTextureFromSurface(r_, part);
+                SDL_FreeSurface(part);
+            }
         }
         SDL_FreeSurface(surf);
     }
@@ -463,7 +582,7 @@ SdlCanvas::Raster* SdlCanvas::add_raster(std::vector<Raster>& list, const Sprite
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-    list.push_back(Raster{tex, w, h, bucket, frame_, opaque});
+    list.push_back(Raster{tex, w, h, bucket, frame_, opaque, keep.x, keep.y, keep.w, keep.h});
     return &list.back();
 }
 
@@ -491,8 +610,8 @@ void SdlCanvas::prepare_backdrops_async(const std::vector<BackdropLayer>& layers
     set_room_size(room_w, room_h);
     set_transform_for_window();
     dry_ = &tasks;
+    // hidden layers too: an animator pages them in (a flip-book's frames, the ending's freed world)
     for (const BackdropLayer& b : layers) {
-        if (!b.visible) continue;
         if (const Sprite* sp = SpriteStore::get().find(b.sprite)) background(*sp, b.x, b.y, b.tile_x, b.tile_y, 1);
     }
     dry_ = nullptr;
@@ -519,6 +638,67 @@ double SdlCanvas::scale_for_view(double w, double h) const {
     return sc > 0 ? sc : 1;
 }
 
+void SdlCanvas::let_go_of(const std::string& room, const std::vector<std::string>& keep) {
+    auto it = ready_for_.find(room);
+    if (it == ready_for_.end()) return;
+    const std::unordered_set<const Sprite*> art = std::move(it->second);
+    ready_for_.erase(it);
+    const auto drawn_here = seen_set_.find(room_);
+    for (const Sprite* s : art) {
+        bool kept = drawn_here != seen_set_.end() && drawn_here->second.count(s);
+        for (const std::string& k : keep)
+            if (auto r = ready_for_.find(k); r != ready_for_.end() && r->second.count(s)) kept = true;
+        if (kept) continue;
+        for (auto p = pending_.begin(); p != pending_.end();) {
+            if (p->first.s == s) {
+                std::lock_guard<std::mutex> lock(p->second->m);
+                p->second->claimed = true;  // a worker not on it yet skips it; a finished one is dropped
+                p = pending_.erase(p);
+            } else {
+                ++p;
+            }
+        }
+        auto st = sprites_.find(s);
+        if (st == sprites_.end()) continue;
+        bool any = false;
+        for (auto& f : st->second.frames)
+            for (size_t i = 0; i < f.size();) {
+                if (frame_ - f[i].used > 2) {
+                    if (f[i].tex) SDL_DestroyTexture(f[i].tex);
+                    f.erase(f.begin() + long(i));
+                } else {
+                    any = true;
+                    ++i;
+                }
+            }
+        if (!any) sprites_.erase(st);
+    }
+}
+
+void SdlCanvas::let_go_of_picture(const std::string& sprite) {
+    const std::string piece_of = sprite + " piece ";
+    auto of_it = [&](const Sprite* s) { return s->name == sprite || s->name.compare(0, piece_of.size(), piece_of) == 0; };
+    for (auto p = pending_.begin(); p != pending_.end();) {
+        if (of_it(p->first.s)) {
+            std::lock_guard<std::mutex> lock(p->second->m);
+            p->second->claimed = true;
+            p = pending_.erase(p);
+        } else {
+            ++p;
+        }
+    }
+    for (auto it = sprites_.begin(); it != sprites_.end();) {
+        if (!of_it(it->first)) {
+            ++it;
+            continue;
+        }
+        for (auto& f : it->second.frames)
+            for (auto& r : f)
+                if (r.tex) SDL_DestroyTexture(r.tex);
+        it = sprites_.erase(it);
+    }
+}
+
 std::vector<const Sprite*> SdlCanvas::seen_in(const std::string& room) const {
     auto it = seen_.find(room);
     return it == seen_.end() ? std::vector<const Sprite*>{} : it->second;
@@ -526,6 +706,7 @@ std::vector<const Sprite*> SdlCanvas::seen_in(const std::string& room) const {
 
 void SdlCanvas::prepare_async(const Sprite& s, Tasks& tasks, double out_scale) {
     if (s.files.empty()) return;
+    note_ready(s);
     const int bucket = bucket_for(s, out_scale);
     for (int f = 0; f < int(s.files.size()); ++f) {
         PendingKey key{&s, f, bucket};
@@ -573,24 +754,26 @@ void SdlCanvas::post_raster(const Sprite& s, int f, int bucket, Tasks& tasks) {
         for (int row0 = 0; row0 < h; row0 += rows) {
             const bool last = row0 + rows >= h;
             tasks.post(
-                [p, &s, f, w, h, row0, n = std::min(rows, h - row0), last] {
+                [p, &s, f, w, h, row0, n = std::min(rows, h - row0), last, trim = is_layer_piece(s)] {
                     std::lock_guard<std::mutex> lock(p->m);
-                    if (p->claimed || !p->err.empty()) return;
+                    Made& m = p->made;
+                    if (p->claimed || !m.err.empty()) return;
                     auto t0 = std::chrono::steady_clock::now();
-                    if (!p->surf) p->surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-                    SDL_Surface* band = p->surf ? rasterize_frame_rows(s, f, w, h, row0, n, p->err) : nullptr;
-                    if (!p->surf) p->err = SDL_GetError();
+                    if (!m.surf) m.surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+                    SDL_Surface* band = m.surf ? rasterize_frame_rows(s, f, w, h, row0, n, m.err) : nullptr;
+                    if (!m.surf) m.err = SDL_GetError();
                     if (band) {
                         SDL_SetSurfaceBlendMode(band, SDL_BLENDMODE_NONE);
                         SDL_Rect to{0, row0, w, n};
-                        SDL_BlitSurface(band, nullptr, p->surf, &to);
+                        SDL_BlitSurface(band, nullptr, m.surf, &to);
                         SDL_FreeSurface(band);
                     }
-                    p->ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-                    if (last || !p->err.empty()) {
-                        if (!p->err.empty() && p->surf) {
-                            SDL_FreeSurface(p->surf);
-                            p->surf = nullptr;
+                    if (last && m.err.empty()) finish_raster(m, trim);
+                    m.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                    if (last || !m.err.empty()) {
+                        if (!m.err.empty() && m.surf) {
+                            SDL_FreeSurface(m.surf);
+                            m.surf = nullptr;
                         }
                         p->claimed = true;
                         p->done = true;
@@ -603,21 +786,16 @@ void SdlCanvas::post_raster(const Sprite& s, int f, int bucket, Tasks& tasks) {
         return;
     }
     tasks.post(
-        [p, &s, f, w, h] {
+        [p, &s, f, w, h, trim = is_layer_piece(s)] {
             {
                 std::lock_guard<std::mutex> lock(p->m);
                 if (p->claimed) return;
                 p->claimed = true;
             }
-            auto t0 = std::chrono::steady_clock::now();
-            std::string err;
-            SDL_Surface* surf = rasterize_frame(s, f, w, h, err);
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            Made made = make_raster(s, f, w, h, trim);
             {
                 std::lock_guard<std::mutex> lock(p->m);
-                p->surf = surf;
-                p->err = err;
-                p->ms = ms;
+                p->made = std::move(made);
                 p->done = true;
             }
             p->cv.notify_all();
@@ -631,27 +809,22 @@ void SdlCanvas::take_pending(const PendingKey& k, const std::shared_ptr<Pending>
     auto it = pending_.find(k);
     if (it == pending_.end() || it->second != p) return;  // drawn already, or dropped with the textures
     pending_.erase(it);
-    SDL_Surface* surf = nullptr;
-    std::string err;
-    double ms = 0;
+    Made made;
     {
         std::lock_guard<std::mutex> lock(p->m);
         if (!p->done) return;
-        surf = p->surf;
-        p->surf = nullptr;
-        err = p->err;
-        ms = p->ms;
+        made = std::exchange(p->made, Made{});
     }
     SpriteTex& st = sprites_[k.s];
     if (st.frames.size() <= size_t(k.frame)) st.frames.resize(size_t(k.frame) + 1);
     auto& list = st.frames[size_t(k.frame)];
     for (const auto& r : list)
         if (r.bucket == k.bucket) {
-            if (surf) SDL_FreeSurface(surf);
+            if (made.surf) SDL_FreeSurface(made.surf);
             return;
         }
     double saved = spent_ms_;
-    add_raster(list, *k.s, k.bucket, surf, err, ms, nullptr);
+    add_raster(list, *k.s, k.bucket, std::move(made), nullptr);
     spent_ms_ = saved;
     list.back().used = frame_;
 }
@@ -684,11 +857,16 @@ void SdlCanvas::sprite(const Sprite& s, int frame, double x, double y, double xs
             dst = SDL_FRect{std::round(dst.x), std::round(dst.y), float(r->w), float(r->h)};
         }
         SDL_SetTextureBlendMode(r->tex, r->opaque && a >= 0.998 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_RenderCopyF(r_, r->tex, nullptr, &dst);
+        copy_part(*r, SDL_Rect{0, 0, r->w, r->h}, dst);
     } else {
         SDL_SetTextureBlendMode(r->tex, SDL_BLENDMODE_BLEND);
-        SDL_FPoint c{F(cx), F(cy)};
-        SDL_RenderCopyExF(r_, r->tex, nullptr, &dst, -angle, &c, SDL_RendererFlip(flip));
+        // the texture's part of the raster, mirrored as the raster is, turning about the same point
+        const float kx = dst.w / float(r->w), ky = dst.h / float(r->h);
+        const int tx = (flip & SDL_FLIP_HORIZONTAL) ? r->w - r->tx - r->tw : r->tx;
+        const int ty = (flip & SDL_FLIP_VERTICAL) ? r->h - r->ty - r->th : r->ty;
+        SDL_FRect part{dst.x + float(tx) * kx, dst.y + float(ty) * ky, float(r->tw) * kx, float(r->th) * ky};
+        SDL_FPoint c{F(cx) - float(tx) * kx, F(cy) - float(ty) * ky};
+        SDL_RenderCopyExF(r_, r->tex, nullptr, &part, -angle, &c, SDL_RendererFlip(flip));
     }
 }
 
@@ -742,13 +920,39 @@ void SdlCanvas::background(const Sprite& s, double x, double y, bool tile_x, boo
         for (long i = i0; i <= i1; ++i) {
             double x0 = ox(x + double(i) * s.width), x1 = ox(x + double(i + 1) * s.width);
             double y0 = oy(y + double(j) * s.height), y1 = oy(y + double(j + 1) * s.height);
-            SDL_FRect dst{F(x0), F(y0), F(x1 - x0), F(y1 - y0)};
-            SDL_RenderCopyF(r_, r->tex, nullptr, &dst);
+            copy_whole_pixels(*r, F(x0), F(y0), F(x1), F(y1));
         }
 }
 
+void SdlCanvas::copy_whole_pixels(const Raster& r, float x0, float y0, float x1, float y1) {
+    const int w = int(x1 - x0), h = int(y1 - y0);
+    if (std::abs(w - r.w) > 1 || std::abs(h - r.h) > 1 || x0 != std::floor(x0) || y0 != std::floor(y0)) {
+        copy_part(r, SDL_Rect{0, 0, r.w, r.h}, SDL_FRect{x0, y0, x1 - x0, y1 - y0});
+        return;
+    }
+    // a pixel more or less than the raster (the edges rounded to whole pixels): a plain copy, its
+    // last column and row repeated or left out, instead of a stretch of the whole picture (which
+    // the software renderer does through a picture-sized copy of its own, every frame)
+    const int cw = std::min(w, r.w), ch = std::min(h, r.h);
+    auto copy = [&](int sx, int sy, int sw, int sh, int dx, int dy) {
+        copy_part(r, SDL_Rect{sx, sy, sw, sh}, SDL_FRect{x0 + float(dx), y0 + float(dy), float(sw), float(sh)});
+    };
+    copy(0, 0, cw, ch, 0, 0);
+    if (w > r.w) copy(r.w - 1, 0, 1, ch, r.w, 0);
+    if (h > r.h) copy(0, r.h - 1, cw, 1, 0, r.h);
+    if (w > r.w && h > r.h) copy(r.w - 1, r.h - 1, 1, 1, r.w, r.h);
+}
 
-const Sprite& SdlCanvas::piece(const Sprite& s, const std::string& file, int bucket, int px, int py, int pw, int ph) {
+
+std::unordered_set<const Sprite*>& SdlCanvas::layer_pieces() {
+    static std::unordered_set<const Sprite*> set;  // main thread only
+    return set;
+}
+
+bool SdlCanvas::is_layer_piece(const Sprite& s) { return layer_pieces().count(&s) > 0; }
+
+const Sprite& SdlCanvas::piece(const Sprite& s, const std::string& file, int bucket, int px, int py, int pw, int ph,
+                               bool layer) {
     const std::string key = s.name + "|" + file + "|" + std::to_string(bucket) + "|" + std::to_string(px) + "," +
                             std::to_string(py) + "," + std::to_string(pw) + "," + std::to_string(ph);
     static std::unordered_map<std::string, std::unique_ptr<Sprite>> pieces;  // main thread only
@@ -767,6 +971,7 @@ const Sprite& SdlCanvas::piece(const Sprite& s, const std::string& file, int buc
         slot->region_y = py / k;
         slot->region_w = pw / k;
         slot->region_h = ph / k;
+        if (layer) layer_pieces().insert(slot.get());
     }
     return *slot;
 }
@@ -815,23 +1020,21 @@ bool SdlCanvas::pieces(const Sprite& s, const std::string& file, double ax, doub
         for (int py = b.y0; py < b.y1; py += kPieceMax)
             for (int px = b.x0; px < b.x1; px += kPieceMax) {
                 const int pw = std::min(kPieceMax, b.x1 - px), ph = std::min(kPieceMax, b.y1 - py);
-                const Raster* r = raster(piece(s, file, bucket, px, py, pw, ph), 0, 1.0, true);
+                const Raster* r = raster(piece(s, file, bucket, px, py, pw, ph, !around), 0, 1.0, true);
                 if (!r || !r->tex) continue;
                 SDL_SetTextureColorMod(r->tex, 255, 255, 255);
                 SDL_SetTextureAlphaMod(r->tex, a8);
                 SDL_SetTextureBlendMode(r->tex, r->opaque && alpha >= 0.998 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 const float x0 = ox(x + px / k), x1 = ox(x + (px + pw) / k);
                 const float y0 = oy(y + py / k), y1 = oy(y + (py + ph) / k);
-                SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-                SDL_RenderCopyF(r_, r->tex, nullptr, &dst);
+                copy_whole_pixels(*r, x0, y0, x1, y1);
                 if (!around) continue;
                 const bool at_l = px == ex0 && fl < x0, at_r = px + pw == ex1 && fr > x1;
                 const bool at_t = py == ey0 && ft < y0, at_b = py + ph == ey1 && fb > y1;
                 if (!(at_l || at_r || at_t || at_b)) continue;
                 SDL_SetTextureScaleMode(r->tex, SDL_ScaleModeNearest);
                 auto stretch = [&](SDL_Rect src, float dx0, float dy0, float dx1, float dy1) {
-                    SDL_FRect d{dx0, dy0, dx1 - dx0, dy1 - dy0};
-                    SDL_RenderCopyF(r_, r->tex, &src, &d);
+                    copy_part(*r, src, SDL_FRect{dx0, dy0, dx1 - dx0, dy1 - dy0});
                 };
                 if (at_l) stretch({0, 0, 1, r->h}, fl, y0, x0, y1);
                 if (at_r) stretch({r->w - 1, 0, 1, r->h}, x1, y0, fr, y1);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/canvas.h"
@@ -86,6 +87,16 @@ public:
         room_ = room;
     }
     std::vector<const Sprite*> seen_in(const std::string& room) const;
+    // While set, what prepare_async() and prepare_backdrops_async() make ready (or find ready) is
+    // recorded as made ready for `room` ("": nothing is recorded).
+    void set_preparing(const std::string& room) { preparing_ = room; }
+    // The art made ready for `room` goes (textures, and rasters still in the making), except what
+    // was made ready for one of the rooms in `keep`, what the room being drawn drew, and what a
+    // frame drew in the last two frames.
+    void let_go_of(const std::string& room, const std::vector<std::string>& keep);
+    // A picture no longer drawn (the story's panel gone by) goes: its rasters, those of its
+    // pieces, and those still in the making.
+    void let_go_of_picture(const std::string& sprite);
     // With `ok`, a draw whose raster a worker is still making is left out of the frame and the
     // frame is marked incomplete (for the window to keep the last one on screen); without, the
     // draw waits for the worker.
@@ -99,6 +110,8 @@ public:
     void release_unused(long frames);
     // Bytes of pixels held in textures (4 per pixel), the offscreen target included.
     size_t texture_bytes() const;
+    // The `n` sprites holding the most texture bytes, with their megabytes (for the log).
+    std::string largest_textures(size_t n) const;
 
     struct Stats {
         long frames = 0;
@@ -117,7 +130,22 @@ private:
         int bucket = 0;       // raster scale * 1024
         long used = 0;        // frame number of the last use
         bool opaque = false;  // no transparent pixel at all (drawn without blending)
+        // the part of the raster the texture holds: wide see-through margins are left out
+        int tx = 0, ty = 0, tw = 0, th = 0;
     };
+    // A raster made ready for a texture (off the main thread where there are workers): in the
+    // renderers' pixel order, with the part worth keeping and whether it is opaque.
+    struct Made {
+        SDL_Surface* surf = nullptr;
+        SDL_Rect keep{0, 0, 0, 0};
+        bool opaque = false;
+        bool argb = false;  // the pixels are in ARGB8888 order whatever the surface says
+        std::string err;
+        double ms = 0;
+    };
+    // `trim`: the texture may leave out wide see-through margins.
+    static Made make_raster(const Sprite& s, int frame, int w, int h, bool trim);
+    static void finish_raster(Made& m, bool trim);  // the order, the part to keep, opacity
     struct SpriteTex {
         std::vector<std::vector<Raster>> frames;
     };
@@ -138,11 +166,9 @@ private:
         std::mutex m;
         std::condition_variable cv;
         bool claimed = false, done = false;
-        SDL_Surface* surf = nullptr;
-        std::string err;
-        double ms = 0;
+        Made made;
         ~Pending() {
-            if (surf) SDL_FreeSurface(surf);
+            if (made.surf) SDL_FreeSurface(made.surf);
         }
     };
     struct PendingKey {
@@ -165,10 +191,18 @@ private:
     // One such piece, the pixel rectangle (px, py, pw, ph) at `bucket`; made once and kept for the
     // whole run (rooms remember them as what they draw, and workers may still be rasterizing one when a
     // canvas goes).
-    static const Sprite& piece(const Sprite& s, const std::string& file, int bucket, int px, int py, int pw, int ph);
+    // `layer`: a piece of a picture that lies over the scene (a flip-book's page), not of its surroundings.
+    static const Sprite& piece(const Sprite& s, const std::string& file, int bucket, int px, int py, int pw, int ph,
+                               bool layer);
+    static std::unordered_set<const Sprite*>& layer_pieces();
+    static bool is_layer_piece(const Sprite& s);
     int bucket_for(const Sprite& s, double raster_scale) const;
-    Raster* add_raster(std::vector<Raster>& list, const Sprite& s, int bucket, SDL_Surface* surf, const std::string& err,
-                       double ms, Raster* near);
+    // The raster onto the output rectangle (x0, y0)-(x1, y1) of whole pixels.
+    void copy_whole_pixels(const Raster& r, float x0, float y0, float x1, float y1);
+    Raster* add_raster(std::vector<Raster>& list, const Sprite& s, int bucket, Made made, Raster* near);
+    // The part `src` (raster pixels) of a raster onto `dst` (output pixels), what the texture
+    // left out being see-through.
+    void copy_part(const Raster& r, SDL_Rect src, SDL_FRect dst);
     void take_pending(const PendingKey& k, const std::shared_ptr<Pending>& p);
     void post_raster(const Sprite& s, int frame, int bucket, Tasks& tasks);
     void evict();
@@ -227,6 +261,11 @@ private:
     long room_frame_ = 0;  // frame_ when the room began
     std::unordered_map<std::string, std::vector<const Sprite*>> seen_;
     std::unordered_map<std::string, std::unordered_map<const Sprite*, bool>> seen_set_;
+    std::string preparing_;
+    std::unordered_map<std::string, std::unordered_set<const Sprite*>> ready_for_;
+    void note_ready(const Sprite& s) {
+        if (!preparing_.empty()) ready_for_[preparing_].insert(&s);
+    }
     std::unordered_map<std::string, TextTex> texts_;
     long frame_ = 0;
     double budget_ms_ = 12, spent_ms_ = 0;

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -319,6 +322,7 @@ void prepare_room(Engine& e, SdlCanvas& canvas, Tasks& tasks,
             for (BackdropLayer& b : pictures(room)) all.push_back(std::move(b));
         return all;
     };
+    canvas.set_preparing(room);  // what is made ready from here on is recorded as this room's
     std::vector<const Sprite*> art = room_art ? room_art(room) : std::vector<const Sprite*>{};
     for (const Sprite* s : canvas.seen_in(room)) art.push_back(s);
     std::sort(art.begin(), art.end());
@@ -345,6 +349,7 @@ void prepare_room(Engine& e, SdlCanvas& canvas, Tasks& tasks,
         }
         canvas.prepare_async(*s, tasks, scale);
     }
+    canvas.set_preparing("");
 }
 
 // Without a GPU, SDL's OpenGL renderer runs on a software rasterizer (Mesa's llvmpipe) that maps
@@ -373,6 +378,25 @@ long peak_rss_kb() {
     return kb;
 }
 
+
+// The C library's heap, kept close to what is in use. Pictures (a megabyte and more) get pages of
+// their own that go back to the system as soon as the picture goes, instead of leaving holes in
+// the heap that a window's resident size keeps for the rest of the run; the heap's top keeps a
+// margin, so that the frames' smaller passing buffers do not ask the system for pages every frame.
+void keep_heap_tight() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
+}
+
+// What the heap holds free (left by art let go, in the main heap and the workers' own) back to
+// the system.
+void give_back_free_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 class Window final : public GameWindow {
 public:
@@ -525,6 +549,7 @@ public:
         // the first step and the last one asked for are always drawn
         if (room_.empty() || (opt_.max_steps >= 0 && steps_ + 1 + tall_frames_ >= opt_.max_steps)) shown = true;
         const long rasters_before = canvas_.stats().rasterized, stand_ins_before = canvas_.stats().stand_ins;
+        const std::string drawn_room = shown_any_ ? std::string() : e_.room_name();
         Uint64 t0 = SDL_GetPerformanceCounter();
         if (!shown) {
             // the objects' drawing code runs as always (it may move things on), into nothing
@@ -553,12 +578,21 @@ public:
         }
         // a frame that lacks art still being made stays off the screen (the last one stays up) for
         // at most a third of a second; the steps go on meanwhile
-        if (canvas_.incomplete() && !last) {
+        // Nor is anything shown at start-up before the first room that lasts: a room left at the
+        // end of the frame that would be the first shown (the start-up room, one step long) would
+        // only stand frozen while the workers make the next room's art. The window shows nothing
+        // until that art is ready (without workers the art is made between frames, and that
+        // frame is shown meanwhile).
+        const bool left_already = !shown_any_ && tasks_->threaded() && e_.room_name() != drawn_room;
+        bool first_shown = false;
+        if ((canvas_.incomplete() || left_already) && !last) {
             ++held_frames_;
             ++held_total_;
         } else {
             SDL_RenderPresent(ren_);
             held_frames_ = 0;
+            first_shown = !shown_any_;
+            shown_any_ = true;
         }
         // stand-ins too are shown for at most a third of a second in a row; then a frame waits for
         // (or, without threads, makes) the art it lacks
@@ -569,7 +603,8 @@ public:
             // the whole frame: the step, its drawing and the present (the software renderer
             // draws inside the present); a held frame counts with the one shown after it
             // and the steps before it that were not drawn
-            const double ms = double(t2 - t0) * 1000 / freq_ + held_ms_ + unshown_ms_;
+            // (nothing stood frozen on the screen before the first frame shown)
+            const double ms = double(t2 - t0) * 1000 / freq_ + (first_shown ? 0 : held_ms_ + unshown_ms_);
             held_ms_ = held_frames_ > 0 ? ms : 0;
             if (held_frames_ == 0) {
                 frame_ms_.push_back(float(ms));
@@ -583,12 +618,13 @@ public:
             }
         }
         unshown_ms_ = 0;
-        if (steps_ == 1) first_frame_ = double(t2 - launch) / freq_;
+        if (first_shown) first_frame_ = double(t2 - launch) / freq_;
         if (room_.empty()) {
             // the rest of the first room's art, now that its first frame is up
             room_ = e_.room_name();
             canvas_.set_room(room_);
             prepare_room(e_, canvas_, *tasks_, opt_.room_art, opt_.room_pictures, room_);
+            follow_pictures(true);
         }
         make_next_rooms_ready();
         if (steps_ > 1) {  // the first step rasterizes the room's art
@@ -609,6 +645,7 @@ public:
             room_ = e_.room_name();
             canvas_.set_room(room_);
             prepare_room(e_, canvas_, *tasks_, opt_.room_art, opt_.room_pictures, room_);
+            follow_pictures(true);
             first_of_room_ = true;
             next_.clear();
             made_ready_.clear();
@@ -623,11 +660,13 @@ public:
             release_at_ = -1;
             const size_t before = canvas_.texture_bytes();
             canvas_.release_unused(2);
+            give_back_free_memory();
             char line[200];
             std::snprintf(line, sizeof line, "window: %s: %.1f MB of textures, %.1f MB of the rooms before let go; peak %.1f MB resident",
                           room_.c_str(), double(canvas_.texture_bytes()) / 1048576,
                           double(before - canvas_.texture_bytes()) / 1048576, double(peak_rss_kb()) / 1024);
             debug_log(line);
+            debug_log("window: the largest textures held: " + canvas_.largest_textures(8));
         }
     }
 
@@ -636,7 +675,35 @@ public:
     const std::vector<std::string>& made_ready() const { return made_ready_; }
 
 private:
+    // The pictures the room's objects draw as backdrops follow the room as it goes on (the
+    // story's next panel picture is made ready, one gone by goes).
+    void follow_pictures(bool room_began) {
+        if (!opt_.room_pictures || room_.empty()) return;
+        const std::vector<BackdropLayer> layers = opt_.room_pictures(room_);
+        std::vector<std::string> names;
+        for (const BackdropLayer& b : layers) names.push_back(b.sprite);
+        if (room_began) {  // made ready with the room
+            pictures_ = std::move(names);
+            return;
+        }
+        if (names == pictures_) return;
+        for (const std::string& old : pictures_)
+            if (std::find(names.begin(), names.end(), old) == names.end()) canvas_.let_go_of_picture(old);
+        std::vector<BackdropLayer> fresh;
+        for (const BackdropLayer& b : layers)
+            if (std::find(pictures_.begin(), pictures_.end(), b.sprite) == pictures_.end()) fresh.push_back(b);
+        pictures_ = std::move(names);
+        const RoomDef* r = e_.find_room(room_);
+        if (fresh.empty() || !r) return;
+        const View& v = e_.view();
+        canvas_.set_preparing(room_);
+        canvas_.prepare_backdrops_async(fresh, v.w > 0 ? v.w : e_.room_width(), v.h > 0 ? v.h : e_.room_height(),
+                                        r->width, r->height, *tasks_);
+        canvas_.set_preparing("");
+    }
+
     void make_next_rooms_ready() {
+        follow_pictures(false);
         if (!opt_.next_rooms || room_.empty()) return;
         std::vector<std::string> next = opt_.next_rooms(e_);
         if (next != next_) {
@@ -645,6 +712,21 @@ private:
             return;
         }
         if (steps_ - next_since_ < 10) return;
+        // a room no longer next (the level select's row moved on to another entry): the art made
+        // ready for it goes, unless this room or a room still next draws it
+        for (auto it = made_ready_.begin(); it != made_ready_.end();) {
+            if (std::find(next_.begin(), next_.end(), *it) != next_.end()) {
+                ++it;
+                continue;
+            }
+            std::vector<std::string> keep = next_;
+            keep.push_back(room_);
+            const size_t before = canvas_.texture_bytes();
+            canvas_.let_go_of(*it, keep);
+            debug_log("window: " + *it + " is no longer next: " +
+                      std::to_string((before - canvas_.texture_bytes()) >> 20) + " MB of its art let go");
+            it = made_ready_.erase(it);
+        }
         for (const std::string& r : next_) {
             if (r == room_ || std::find(made_ready_.begin(), made_ready_.end(), r) != made_ready_.end()) continue;
             made_ready_.push_back(r);
@@ -738,6 +820,8 @@ private:
     double unshown_ms_ = 0;        // time of the steps not drawn since the last frame drawn
     std::vector<float> frame_ms_;  // every shown frame's time, with its present
     bool first_of_room_ = false;
+    bool shown_any_ = false;  // a frame has been presented
+    std::vector<std::string> pictures_;  // the room's pictures made ready
     SdlHaptics haptics_;
     InputFeed feed_;
     bool f3_ = false, overlay_ = false, running_ = true, paused_ = false, tall_ = false;
@@ -891,6 +975,7 @@ private:
 }  // namespace
 
 std::unique_ptr<GameWindow> GameWindow::open(Engine& e, const WindowOptions& opt) {
+    keep_heap_tight();
     SDL_Window* win = nullptr;
     SDL_Renderer* ren = nullptr;
     if (!open_sdl_window(opt, win, ren)) return nullptr;

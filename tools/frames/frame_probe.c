@@ -2,7 +2,7 @@
 // SDL_RenderPresent is timed (the gap since the last one, and how much of that gap was spent
 // asleep in SDL_Delay), and the peak resident memory is read at exit. Loaded with LD_PRELOAD;
 // writes one line per presented frame ("gap_ms sleep_ms") to $FRAME_PROBE_OUT, and a last line
-// "peak_kb N".
+// "peak_kb N", and "first_ms N": the time from the program's start to its first present.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -22,7 +22,9 @@ static double now_ms(void) {
 static double* gaps;
 static double* sleeps;
 static size_t n, cap;
-static double last = -1, slept;
+static double last = -1, slept, started = -1, first = -1;
+
+__attribute__((constructor)) static void start(void) { started = now_ms(); }
 
 static void add(double gap, double sl) {
     if (n == cap) {
@@ -41,6 +43,7 @@ void SDL_RenderPresent(void* r) {
     real(r);
     double t = now_ms();
     if (last >= 0) add(t - last, slept);
+    else first = t - started;
     last = t;
     slept = 0;
 }
@@ -68,5 +71,6 @@ __attribute__((destructor)) static void write_out(void) {
         fclose(s);
     }
     fprintf(f, "peak_kb %ld\n", kb);
+    fprintf(f, "first_ms %.1f\n", first);
     fclose(f);
 }

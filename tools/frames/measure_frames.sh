@@ -6,7 +6,8 @@
 # With two binaries they take turns at each size (an older build may need its own art folder). Per run it prints the median and 95th percentile
 # of the frame cost (the time between two presented frames less the sleep in it), the frames
 # costing over 33 ms, the frames shown longer than 34 and 50 ms (the pacing itself is 33.3), the longest, the longest gap around the weigh-in's entry
-# (step 3048) and the peak resident memory. Takes about 2.5 minutes a run.
+# (step 3048), the peak resident memory and when the first frame was shown after the start. Takes
+# about 2.5 minutes a run.
 set -eu
 sizes="1280x720,2400x1080,3840x2160"
 if [ "${1:-}" = "-s" ]; then sizes=$2; shift 2; fi
@@ -32,7 +33,8 @@ for size in $(echo "$sizes" | tr ',' ' '); do
 import sys
 rows = [l.split() for l in open(sys.argv[1])]
 peak = next(int(r[1]) for r in rows if r[0] == "peak_kb")
-fr = [(float(a), float(b)) for a, b in (r for r in rows if r[0] != "peak_kb")]
+first = next((float(r[1]) for r in rows if r[0] == "first_ms"), -1)
+fr = [(float(a), float(b)) for a, b in (r for r in rows if r[0] not in ("peak_kb", "first_ms"))]
 gaps = [g for g, _ in fr]
 cost = sorted(g - s for g, s in fr)
 med = cost[len(cost) // 2]
@@ -42,7 +44,8 @@ held = sum(gaps[:3048]) / 33.33 - 3048
 around = gaps[2990:3110]
 print(f"{sys.argv[2]:>9} {sys.argv[3][-28:]:>28}  frames {len(fr):5d}  cost median {med:5.1f} ms  p95 {p95:5.1f}"
       f"  cost >33 ms {sum(c > 33 for c in cost):4d}  shown >34 ms {sum(g > 34 for g in gaps):4d}  >50 ms {sum(g > 50 for g in gaps):4d}"
-      f"  longest {max(gaps):6.0f} ms  weigh-in entry {max(around):5.0f} ms  peak {peak / 1024:5.0f} MB")
+      f"  longest {max(gaps):6.0f} ms  weigh-in entry {max(around) if around else 0:5.0f} ms  peak {peak / 1024:5.0f} MB"
+      f"  first frame {first:5.0f} ms")
 PY
   done
 done

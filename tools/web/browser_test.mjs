@@ -763,6 +763,13 @@ await test('the story and the main menu play before the rest of the art arrives;
   await waitSteps(p, 18);
   await p.waitFor('document.getElementById("wait").classList.contains("hidden")', ROOM_MS, 'the wait put away');
   check((await stats(p)).room_waits === 1, 'waited more than once');
+  // the about screen, reached from the menu, draws only art of the first screens
+  const a = keep(await openFailing('?seed=3&room=rmAbout', { before: async (r) => {
+    await r.send('Fetch.enable', { patterns: [{ urlPattern: '*.rest' }] });
+  } }));
+  await a.waitFor('window.Module && Module.timing && Module.timing.firstFrame', LOAD_MS, 'the about screen');
+  await waitSteps(a, 30);
+  check(!(await a.eval('!!Module.grimbeakRestArrived')), 'the rest of the art was not held back');
   // a start in a level with the rest held shows the loading screen until it arrives
   held = null;
   const q = keep(await openFailing('?seed=3&room=rmEagle', { before: async (r) => {

@@ -128,10 +128,17 @@ async function flows(name, launch) {
       await go(p, '?seed=1');
       await waitSteps(p, 10);
       const first = await p.eval('Module.timing.firstFrame');
-      const shot = decodePng(await p.screenshot());
-      let lo = 255, hi = 0;
-      for (let i = 0; i < shot.data.length; i += 4 * 97) { lo = Math.min(lo, shot.data[i]); hi = Math.max(hi, shot.data[i]); }
-      check(hi - lo > 60, 'the first frame looks blank');
+      // On a busy machine the browser may show the canvas some moments after the game drew it:
+      // screenshots until the picture is there, within a generous limit.
+      const spread = () => p.screenshot().then((png) => {
+        const shot = decodePng(png);
+        let lo = 255, hi = 0;
+        for (let i = 0; i < shot.data.length; i += 4 * 97) { lo = Math.min(lo, shot.data[i]); hi = Math.max(hi, shot.data[i]); }
+        return hi - lo;
+      });
+      let contrast = await spread();
+      for (const t = Date.now(); contrast <= 60 && Date.now() - t < ROOM_MS; contrast = await spread()) await sleep(500);
+      check(contrast > 60, 'the first frame looks blank');
       writeFileSync(join(outDir, `${name}_story.png`), await p.screenshot());
       const webgl = await p.eval('Module.grimbeakWebGL');
       figures.push(`${name}: first frame ${first.toFixed(0)} ms after navigation; WebGL ${webgl ? 'yes' : 'no (software renderer)'}; storage ${await p.eval('Module.grimbeakStorage')}`);

@@ -95,11 +95,13 @@ export async function measure(browser, srv) {
   await p.waitFor('window.Module && Module.timing && Module.timing.firstFrame && Module._grimbeak_steps() >= 1', LIMIT, 'the first frame again');
   f.again = await p.eval('Module.timing.firstFrame');
   for (let i = 0; i < 200 && !(await p.eval('window.__slow.menu || 0')); i++) {
+    if (i === 0) f.tap = await p.eval('performance.now()');
     await p.tap(600, 320);
     await sleep(100);
   }
   await p.waitFor('window.__slow.menuUsable', LIMIT, 'the main menu usable');
   f.menu = await p.eval('window.__slow.menuUsable');
+  f.againRest = await p.eval('(Module.timing && Module.timing.restArrived) || 0');
   f.againBytes = srv.requests().filter((r) => r.status === 200 && /grimbeak-/.test(r.path)).reduce((n, r) => n + r.bytes, 0);
   f.errors = p.errors.slice();
   await p.send('Emulation.setCPUThrottlingRate', { rate: 1 });
@@ -113,7 +115,8 @@ export function describe(f) {
   return `first visit: loading screen ${s(f.shown)}, story's first frame ${s(f.first)}, story's music ${s(f.music)}, ` +
     (f.rest ? `rest of the art ${s(f.rest)}, ` : '') + `all kept by the service worker ${s(f.cached)}; ` +
     `${mb(f.needed)} before the story's first frame (floor ${s(f.needed / BANDWIDTH * 1000)} at 1.6 Mbit/s), ${mb(f.all)} in all. ` +
-    `Repeat visit: first frame ${s(f.again)}, main menu usable after a tap ${s(f.menu)} (${mb(f.againBytes)} of the program over the wire)` +
+    `Repeat visit: first frame ${s(f.again)}, a tap on the story at ${s(f.tap)}, main menu usable ${s(f.menu)}` +
+    (f.againRest ? `, rest of the art ${s(f.againRest)}` : '') + ` (${mb(f.againBytes)} of the program over the wire)` +
     (f.errors.length ? `; page errors: ${f.errors.slice(0, 3).join(' | ')}` : '');
 }
 

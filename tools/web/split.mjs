@@ -19,7 +19,10 @@ if (!rest) { console.error('usage: split.mjs ASSETS_DIR MASKS_DIR FONTS_DIR FIRS
 
 // What the first screens draw, by folder below assets/sprites (every file) or by file.
 const FIRST_FOLDERS = ['story', 'menus', 'ui', 'chicken'];
-const FIRST_FILES = [/^opponents_a\/eagle_walkl_\d+\.svg$/];  // the parade's first runner
+const FIRST_FILES = [
+  /^opponents_a\/eagle_walkl_\d+\.svg$/,  // the parade's first runner
+  /^select\/sel_back_0\.svg$/,  // the back sign the about screen draws too
+];
 
 const files = (dir) => {
   const out = [];
