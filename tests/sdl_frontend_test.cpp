@@ -588,17 +588,18 @@ TEST(SdlFrontend, TheMusicDucksUnderEffectsAndComesBack) {
     EXPECT_NEAR(audio.music_gain_target(), 0.35, 1e-6);
     audio.play("sndSmall", false);
     EXPECT_NEAR(audio.music_gain_target(), 0.2, 1e-6);  // 0.35 x 0.5, held at the deepest dip
-    // the small one ends first, then the big one (on a device they end in real time)
-    bool saw_big_alone = false;
-    for (int i = 0; i < 200 && (audio.is_playing("sndBig") || audio.is_playing("sndSmall")); ++i) {
+    // the small one stops first: the dip is the big one's alone
+    audio.stop("sndSmall");
+    audio.advance(1.0 / 30);
+    EXPECT_TRUE(audio.is_playing("sndBig"));
+    EXPECT_NEAR(audio.music_gain_target(), 0.35, 1e-6);
+    // then the big one ends by itself (on a device in real time: waited for, however busy the
+    // machine, within a generous limit)
+    for (int i = 0; i < 2000 && audio.is_playing("sndBig"); ++i) {
         audio.advance(1.0 / 30);
-        if (audio.is_playing("sndBig") && !audio.is_playing("sndSmall")) {
-            saw_big_alone = true;
-            EXPECT_NEAR(audio.music_gain_target(), 0.35, 1e-6);
-        }
         if (audio.device_open()) SDL_Delay(5);
     }
-    EXPECT_TRUE(saw_big_alone);
+    EXPECT_FALSE(audio.is_playing("sndBig"));
     audio.advance(1.0 / 30);
     EXPECT_DOUBLE_EQ(audio.music_gain_target(), 1.0);
     EXPECT_TRUE(audio.is_playing("sndSong"));
