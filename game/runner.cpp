@@ -32,6 +32,7 @@
 #include "game/game.h"
 #include "game/room_art.h"
 #include "game/script.h"
+#include "game/sound.h"
 #include "game/trace.h"
 
 namespace grimbeak {
@@ -207,23 +208,7 @@ int run_main(int argc, char** argv) {
     w.launched = launched;
     w.tasks = tasks.get();
     w.make_audio = [&]() -> eng::Audio* {
-        audio = std::make_unique<eng::sdl::SdlAudio>(std::map<std::string, eng::sdl::Sound>{});
-        eng::sdl::SdlAudio::Maker maker;
-        maker.lengths = game_sound_lengths();
-        for (const auto& name : game_sound_names())
-            if (game_sound_is_music(name)) maker.tracks.insert(name);
-        maker.keep_tracks = 2;
-        // the music is made a piece at a time as it plays, never held whole
-        maker.open_track = [](const std::string& name) { return open_game_track(name); };
-        maker.make = [](const std::string& name) {
-            eng::Pcm p = render_game_sound(name);
-            eng::sdl::Sound snd;
-            snd.rate = p.rate;
-            snd.samples = std::move(p.samples);
-            return snd;
-        };
-        for (const std::string& name : game_sound_names()) audio->set_duck(name, music_duck_gain(name));
-        audio->set_maker(std::move(maker), *tasks);
+        audio = open_game_audio(game_sound_maker(), *tasks);
         e.set_audio(audio.get());
         return audio.get();
     };

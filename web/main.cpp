@@ -48,6 +48,7 @@
 #include "game/driver.h"
 #include "game/game.h"
 #include "game/room_art.h"
+#include "game/sound.h"
 #include "game/trace.h"
 #include "menus/music.h"
 #include "menus/music_data.h"
@@ -171,31 +172,18 @@ void read_later(App& a) {
         if (!line.empty()) a.later.insert("/assets/" + line);
 }
 
-eng::sdl::Sound render(const std::string& name) {
-    double t0 = emscripten_get_now();
-    eng::Pcm p = render_game_sound(name);
-    eng::sdl::Sound s;
-    s.rate = p.rate;
-    s.samples = std::move(p.samples);
-    if (g_app) g_app->synth_ms += emscripten_get_now() - t0;
-    return s;
-}
-
 // The sound: the effects made between frames in the background, the music a piece at a time as
 // it plays (SdlAudio makes its pieces between frames, a few milliseconds' worth at a time).
 eng::Audio* open_audio(App& a) {
-    a.audio = std::make_unique<eng::sdl::SdlAudio>(std::map<std::string, eng::sdl::Sound>{});
-    eng::sdl::SdlAudio::Maker maker;
-    maker.lengths = game_sound_lengths();
-    for (const auto& name : game_sound_names())
-        if (game_sound_is_music(name)) maker.tracks.insert(name);
-    maker.keep_tracks = 2;
-    // the music is made a piece at a time as it plays, never held whole
-    maker.open_track = [](const std::string& name) { return open_game_track(name); };
+    eng::sdl::SdlAudio::Maker maker = game_sound_maker();
     maker.open_sound = [](const std::string& name) { return open_game_sound(name); };  // effects in slices too
-    maker.make = render;
-    for (const std::string& name : game_sound_names()) a.audio->set_duck(name, music_duck_gain(name));
-    a.audio->set_maker(std::move(maker), *a.tasks);
+    maker.make = [whole = maker.make](const std::string& name) {  // a whole render, its time counted
+        double t0 = emscripten_get_now();
+        eng::sdl::Sound s = whole(name);
+        if (g_app) g_app->synth_ms += emscripten_get_now() - t0;
+        return s;
+    };
+    a.audio = open_game_audio(std::move(maker), *a.tasks);
     a.e.set_audio(a.audio.get());
     return a.audio.get();
 }
