@@ -40,7 +40,7 @@ const steps = (p) => p.eval('Module._grimbeak_steps()');
 const saveFile = (p) => p.eval(`(function(){ try { return new TextDecoder().decode(FS.readFile('${SAVE}')); } catch (e) { return ''; } })()`);
 const saveValue = (text, key) => { const m = new RegExp(`^${key}=(.*)$`, 'm').exec(text); return m ? m[1] : null; };
 // WebKitGTK 2.50's optimizing WebAssembly tier now and then makes the program trap during its
-// first seconds ("RuntimeError: Out of bounds memory access" in the synthesizer's inner loops):
+// start-up or first steps ("RuntimeError: Out of bounds memory access" in the synthesizer's inner loops):
 // it comes and goes with when the background compiler finishes, and was never seen with that
 // tier off (JSC_useOMGJIT=false) nor in the other engines. Such a load is tried once more, and
 // counted and shown in the figures, so the suite still fails if it comes twice in a row.
@@ -48,7 +48,9 @@ const traps = {};
 async function go(p, query) {
   for (let attempt = 0; ; attempt++) {
     await p.navigate(`${origin}/${query}`);
-    await p.waitFor('window.grimbeakFailed || (window.Module && Module.timing && Module.timing.firstFrame)', LOAD_MS, 'the first frame');
+    // the first frame and a second of play (where such a trap comes), or the page's failure
+    await p.waitFor('window.grimbeakFailed || (window.Module && Module.timing && Module.timing.firstFrame && Module._grimbeak_steps() >= 30)',
+      LOAD_MS, 'the first frame and 30 steps');
     const failed = await p.eval('window.grimbeakFailed || ""');
     if (failed && p.name === 'WebKit' && attempt === 0 && failed === 'The game stopped') {
       const errs = await p.errors();
