@@ -397,10 +397,18 @@ for (const dpr of [1, 2]) {
       // drawn at the desktop's own drawing-size cap, so that the two pictures are made alike
       await go(p, `${c.query}&hold=${c.step + 1}&drawpixels=${1920 * 1080}`);
       await p.waitFor(`Module._grimbeak_steps() >= ${c.step + 1}`, ROOM_MS, `step ${c.step}`);
-      await sleep(300);
-      const gotBuf = await p.screenshot();
+      // the game holds that step's picture; a busy machine's browser may still be showing an
+      // older frame for a while: screenshots until the held one shows, within a generous limit
+      const wanted = decodePng(readFileSync(want));
+      const alike = (x) => !x.sizeMismatch && x.mean < 4 && x.farShare < 0.02;
+      let gotBuf, cmpr;
+      for (const t = Date.now(); ; await sleep(500)) {
+        await sleep(300);
+        gotBuf = await p.screenshot();
+        cmpr = comparePng(decodePng(gotBuf), wanted);
+        if (alike(cmpr) || Date.now() - t > 30000) break;
+      }
       writeFileSync(join(outDir, `browser_${c.name}_dpr${dpr}.png`), gotBuf);
-      const cmpr = comparePng(decodePng(gotBuf), decodePng(readFileSync(want)));
       figures.push(`screenshot ${c.name} step ${c.step} DPR ${dpr}: mean difference ${cmpr.mean.toFixed(2)}/255, ` +
         `${(cmpr.farShare * 100).toFixed(2)} % of pixels far apart`);
       check(!cmpr.sizeMismatch, 'the sizes differ');
