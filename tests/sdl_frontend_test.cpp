@@ -889,8 +889,8 @@ TEST(SdlFrontend, ABigSceneIsMadeInBandsWithoutThreadsAndLooksAsMadeInOnePiece) 
 namespace {
 
 // Without threads, a frame that may wait no longer for a big raster still coming in bands never
-// makes it in one piece: within its raster budget it makes the raster's next band itself and
-// shows a quarter-size one meanwhile; past the budget it stays incomplete (the window keeps the
+// makes it in one piece: within its raster budget it shows a quarter-size one (made first, when
+// there is nothing to stand in) and makes the raster's next bands itself in the frames after; past the budget it stays incomplete (the window keeps the
 // last frame up); with the spreading off (a screenshot's last frame) it makes the raster whole.
 // The raster finished band by band in the draws looks as the one made in one piece.
 TEST(SdlFrontend, AFrameThatMayNotWaitShowsAStandInWhileTheBandsGoOn) {
@@ -969,8 +969,8 @@ TEST(SdlFrontend, AFrameThatMayNotWaitShowsAStandInWhileTheBandsGoOn) {
             EXPECT_LT(double(far) / (double(whole.w()) * whole.h()), 0.002);
             continue;
         }
-        // one band made by the draw, and a quarter-size raster shown for the whole (the rest of
-        // the bands posted, where nothing had been)
+        // a quarter-size raster made and shown for the whole, and no band yet (the bands posted,
+        // where nothing had been): the frame can be shown at once
         EXPECT_FALSE(c.incomplete());
         EXPECT_GE(tasks->pending(), 2);
         EXPECT_EQ(c.stats().stand_ins, 1);
@@ -983,14 +983,14 @@ TEST(SdlFrontend, AFrameThatMayNotWaitShowsAStandInWhileTheBandsGoOn) {
             ASSERT_TRUE(p.ok());
             EXPECT_TRUE(near(p.at(500, 250), Rgb{0xe0, 0x40, 0x20}, 24));  // the picture, scaled up
         }
-        // each later frame makes one band more; the fourth band finishes the raster
+        // each later frame makes one band more; the last band finishes the raster
         int frames = 1;
         while (c.stats().sprite_textures < 2 && frames < 10) {
             frame();
             ++frames;
             EXPECT_FALSE(c.incomplete());
         }
-        EXPECT_EQ(frames, int(std::ceil(full_px / (160.0 * 1024))));  // one band a frame (bands of 160 K pixels)
+        EXPECT_EQ(frames, 1 + int(std::ceil(full_px / (160.0 * 1024))));  // then one band a frame (bands of 160 K pixels)
         EXPECT_GE(frames, 3);
         const long stand_ins = c.stats().stand_ins;
         frame();

@@ -433,7 +433,10 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
             Made made = std::exchange(p->made, Made{});
             return add_raster(list, s, bucket, std::move(made), near);
         }
-        if (p->banded && spread_ && !p->claimed && spent_ms_ < budget_ms_) {
+        // (a frame that may not wait and has nothing to stand in first makes its quarter-size
+        // stand-in below, so that it can be shown; the bands go on in the next frames)
+        const bool can_wait = hold_ok_ || (near && near->tex);
+        if (p->banded && spread_ && !p->claimed && spent_ms_ < budget_ms_ && can_wait) {
             // in bands between frames: the draw that needs it makes its next band now
             const auto t0 = std::chrono::steady_clock::now();
             next_band(*p);
@@ -453,7 +456,7 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
                 ++stats_.stand_ins;
                 return near;
             }
-            if (!hold_ok_ && spent_ms_ < budget_ms_) {
+            if (!hold_ok_ && (spent_ms_ < budget_ms_ || must_show_)) {
                 // may not wait, and the bands are still on the way: a quarter-size raster now
                 // (a sixteenth of the pixels), scaled up until they are done
                 const int small = std::max(1, bucket / 4);
@@ -473,7 +476,7 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
             incomplete_ = true;
             return near;
         }
-        if (spread_ && !p->claimed && spent_ms_ >= budget_ms_) {
+        if (spread_ && !p->claimed && spent_ms_ >= budget_ms_ && !(must_show_ && !hold_ok_)) {
             // its piece of work is still to come and this frame has made enough: it waits for
             // the next frame (a raster of another size stands in meanwhile, if there is one)
             if (near && near->tex) {

@@ -110,6 +110,10 @@ public:
     // none) or, past the budget, leaves the frame incomplete even where it may not wait.
     // Null: a frame that may not wait makes what it lacks (a screenshot's last frame).
     void spread_work(Tasks* tasks) { spread_ = tasks; }
+    // With `on`, nothing is on the screen yet (the page's loading screen is up): a frame that may
+    // not wait makes what it lacks whatever its raster budget, a stand-in first for what comes in
+    // bands, so that the first frame can be shown.
+    void must_show(bool on) { must_show_ = on; }
     // Milliseconds this frame's draws spent making rasters and texts so far.
     double spent_ms() const { return spent_ms_; }
     bool incomplete() const { return incomplete_; }
@@ -301,6 +305,7 @@ private:
     std::unordered_map<std::string, TextTex> texts_;
     long frame_ = 0;
     double budget_ms_ = 12, spent_ms_ = 0;
+    bool must_show_ = false;
     std::chrono::steady_clock::time_point began_{};  // this frame's begin()
     Stats stats_;
 

@@ -611,7 +611,10 @@ public:
         // stand-ins too are shown for at most a third of a second in a row; then a frame waits for
         // (or, without threads, makes) the art it lacks
         stand_in_frames_ = canvas_.stats().stand_ins > stand_ins_before ? stand_in_frames_ + 1 : 0;
-        canvas_.allow_incomplete(held_frames_ < 10 && stand_in_frames_ < 10);
+        // (without workers nothing is held before the first frame shown: the page's loading
+        // screen stays up until then, and a stand-in lets it go sooner)
+        canvas_.allow_incomplete((shown_any_ || tasks_->threaded()) && held_frames_ < 10 && stand_in_frames_ < 10);
+        canvas_.must_show(!shown_any_ && !tasks_->threaded());
         Uint64 t2 = SDL_GetPerformanceCounter();
         if (steps_ > 1) {
             // the whole frame: the step, its drawing and the present (the software renderer
