@@ -99,6 +99,28 @@ for (const f of files(masks)) {
   else toLater(pkg, `/assets/masks/${f}`, join(masks, f));
 }
 
+// The fonts keep printable ASCII only: a text of the game with another character (in a string of
+// its sources) would draw as a box in the browser alone, so the build stops on one.
+(function checkTexts(root) {
+  const skip = new Set(['tests', 'tools', 'bench', 'assets', 'packaging', 'node_modules']);
+  (function walk(d) {
+    for (const n of readdirSync(d).sort()) {
+      const p = join(d, n);
+      if (statSync(p).isDirectory()) {
+        if (!n.startsWith('.') && !n.startsWith('build') && !skip.has(n)) walk(p);
+      } else if (/\.(cpp|h)$/.test(n)) {
+        readFileSync(p, 'utf8').split('\n').forEach((line, i) => {
+          const code = line.replace(/\/\/.*$/, '');
+          if (/"[^"]*[^\x00-\x7f][^"]*"/.test(code)) {
+            console.error(`split.mjs: ${relative(root, p)}:${i + 1}: a text with a character the browser's fonts do not hold (printable ASCII only)`);
+            process.exit(1);
+          }
+        });
+      }
+    }
+  })(root);
+})(dirname(assets));
+
 // The fonts, cut down (kept by the digest of the whole font, so that an unchanged one is not cut again).
 // (Debian's python, where python3-fonttools is, before any other on the path)
 const PYTHON = existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
