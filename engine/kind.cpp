@@ -10,6 +10,30 @@ Registry& Registry::get() {
     return r;
 }
 
+Kind& Registry::add_kind(const KindSpec& spec, std::unique_ptr<Instance> (*make)(), bool (*cpp_is)(const Instance*),
+                         const Kind*& slot) {
+    if (auto it = by_name_.find(spec.name); it != by_name_.end()) return *it->second;  // registered already
+    auto k = std::make_unique<Kind>();
+    k->info = KindInfo{.name = spec.name,
+                       .parent = spec.parent,
+                       .sprite = spec.sprite,
+                       .depth = spec.depth,
+                       .visible = spec.visible,
+                       .persistent = spec.persistent,
+                       .collides = {spec.collides.begin(), spec.collides.end()},
+                       .pointer = spec.pointer,
+                       .screen_fixed = spec.screen_fixed};
+    k->index = int(kinds_.size());
+    k->make = make;
+    k->cpp_is = cpp_is;
+    Kind& ref = *k;
+    by_name_[ref.info.name] = k.get();
+    slot = k.get();
+    kinds_.push_back(std::move(k));
+    linked_ = false;
+    return ref;
+}
+
 const Kind* Registry::find(const std::string& name) const {
     auto it = by_name_.find(name);
     return it == by_name_.end() ? nullptr : it->second;

@@ -2,7 +2,7 @@
 // and the kinds it has collision events with. A kind's parent is also its C++ base class, so a
 // lookup of a parent finds the children and can hand them out as the parent's type.
 #pragma once
-#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -24,14 +24,29 @@ struct KindInfo {
     bool screen_fixed = false;          // drawn last, upright and unzoomed while the view is turned
 };
 
+// What a registration gives: plain pointers that the registry copies into the kind's KindInfo, so
+// the many registrations build and free nothing of their own. (The same fields as KindInfo.)
+struct KindSpec {
+    const char* name = "";
+    const char* parent = "";
+    const char* sprite = "";
+    int depth = 0;
+    bool visible = true;
+    bool persistent = false;
+    std::initializer_list<const char*> collides = {};
+    bool pointer = false;
+    bool screen_fixed = false;
+};
+
 class Kind {
 public:
     KindInfo info;
     int index = -1;
     const Kind* parent = nullptr;
     std::vector<const Kind*> collides;
-    std::function<std::unique_ptr<Instance>()> make;
-    std::function<bool(const Instance*)> cpp_is;  // is this object of this kind's C++ class?
+    // plain functions, one pair per class: a kind's registration stays small
+    std::unique_ptr<Instance> (*make)() = nullptr;
+    bool (*cpp_is)(const Instance*) = nullptr;  // is this object of this kind's C++ class?
 
     const std::string& name() const { return info.name; }
     bool is_a(const Kind* k) const { return k && size_t(k->index) < ancestry_.size() && ancestry_[size_t(k->index)]; }
@@ -45,7 +60,7 @@ class Registry {
 public:
     static Registry& get();
 
-    template <class T> Kind& add(KindInfo info);
+    template <class T> Kind& add(const KindSpec& spec);
     const Kind* find(const std::string& name) const;
     const Kind& require(const std::string& name) const;  // throws std::runtime_error naming it
     // Resolves parents and collision lists; throws std::runtime_error naming the problem.
@@ -54,6 +69,10 @@ public:
     const std::vector<std::unique_ptr<Kind>>& kinds() const { return kinds_; }
 
 private:
+    // the registration itself, one copy for every class (add<T> only names T's two functions)
+    Kind& add_kind(const KindSpec& spec, std::unique_ptr<Instance> (*make)(), bool (*cpp_is)(const Instance*),
+                   const Kind*& slot);
+
     std::vector<std::unique_ptr<Kind>> kinds_;
     std::unordered_map<std::string, Kind*> by_name_;
     bool linked_ = false;
@@ -63,19 +82,11 @@ private:
 template <class T> struct KindOf { static inline const Kind* kind = nullptr; };
 template <class T> const Kind* kind_of() { return KindOf<T>::kind; }
 
-template <class T> Kind& Registry::add(KindInfo info) {
-    if (auto it = by_name_.find(info.name); it != by_name_.end()) return *it->second;  // registered already
-    auto k = std::make_unique<Kind>();
-    k->info = std::move(info);
-    k->index = int(kinds_.size());
-    k->make = [] { return std::unique_ptr<Instance>(new T()); };
-    k->cpp_is = [](const Instance* p) { return dynamic_cast<const T*>(p) != nullptr; };
-    Kind& ref = *k;
-    by_name_[ref.info.name] = k.get();
-    KindOf<T>::kind = k.get();
-    kinds_.push_back(std::move(k));
-    linked_ = false;
-    return ref;
+template <class T> std::unique_ptr<Instance> make_instance() { return std::unique_ptr<Instance>(new T()); }
+template <class T> bool instance_is(const Instance* p) { return dynamic_cast<const T*>(p) != nullptr; }
+
+template <class T> Kind& Registry::add(const KindSpec& spec) {
+    return add_kind(spec, &make_instance<T>, &instance_is<T>, KindOf<T>::kind);
 }
 
 }  // namespace eng

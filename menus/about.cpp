@@ -1,5 +1,7 @@
 #include "menus/about.h"
 
+#include <algorithm>
+
 #include "core/sfx.h"
 #include "draw/outline.h"
 
@@ -69,10 +71,14 @@ void ObjAbout::touch_release(double tx, double ty) {
 }
 
 void ObjAbout::draw(eng::Canvas& c) {
-    const double x1 = car.entry_x(kCredits), x2 = car.entry_x(kBack), base = car.y;
+    c.set_font("fntMenu");
+    // the wider of the two names (with the one-pixel rim) and the back picture under "Back"
+    const double half_w = std::max({c.text_width(kMenu[kCredits]) / 2 + 1, c.text_width(kMenu[kBack]) / 2 + 1,
+                                    sprBack.get()->width / 2.0});
+    const double x1 = car.shown_x(kCredits, engine(), half_w), x2 = car.shown_x(kBack, engine(), half_w);
+    const double base = car.y;
     const double a1 = car.opacity(kCredits), a2 = car.opacity(kBack);
     c.set_alpha(a1);
-    c.set_font("fntMenu");
     c.set_halign(eng::HAlign::Center);
     c.set_valign(eng::VAlign::Middle);
     draw_outline(c, kMenu[kCredits], x1, base);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/engine.h"
 #include "engine/types.h"
 
 namespace grimbeak {
@@ -17,6 +18,18 @@ void Carousel::setup(const CarouselSettings& s, double width, double height) {
 double Carousel::opacity(int k) const {
     const double half = room_w / 2;
     return std::max(0.0, 1 - kEdgeFade * std::fabs(entry_x(k) - half) / half);
+}
+
+double Carousel::shown_x(int k, const eng::Engine& e, double half_w) const {
+    constexpr double kClear = 4;        // between a neighbour and the screen's edge
+    constexpr double kLeastShare = 0.5;  // no screen comes near this; it keeps the row a row
+    const double mid = room_w / 2;
+    double left = 0, right = 0, top = 0;
+    e.display_to_room(0, 0, left, top);
+    e.display_to_room(e.display_width() > 0 ? e.display_width() : e.view().w, 0, right, top);
+    const double reach = std::min(mid - left, right - mid) - half_w - kClear;
+    const double share = std::clamp(reach / mid, kLeastShare, 1.0);
+    return mid + (entry_x(k) - mid) * share;
 }
 
 Carousel::Release Carousel::touch_release(double tx, double ty) {

@@ -42,6 +42,13 @@ public:
     // Entry k's centre and its opacity, 1 in the middle fading to 0.2 at the edges.
     double entry_x(int k) const { return (k + 1) * room_w / 2 + current_offset; }
     double opacity(int k) const;
+    // Where entry k is drawn on the screen the engine shows. A neighbour rests on the room's edge,
+    // half of it beyond; where the screen shows less than that beyond the room (4:3 and 16:9 show
+    // 19 px past a menu room's edges) the screen's edge would cut it. There the whole row is drawn
+    // nearer the centre by one share, just enough that an entry reaching `half_w` to each side of
+    // its centre shows whole; where the screen shows enough, as phones do, nothing moves. Only the
+    // drawing: the entry's opacity, taps and swipes go by entry_x.
+    double shown_x(int k, const eng::Engine& e, double half_w) const;
     bool at_rest() const { return current_offset == target_offset; }
 
     void touch_press(double tx) { xx = tx; }

@@ -1,6 +1,8 @@
 #include "menus/level_select.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/levels.h"
 #include "core/sfx.h"
@@ -28,6 +30,8 @@ const eng::SpriteRef kPictures[kLevelCount + 1] = {
     eng::SpriteRef{"sprCamel"},    eng::SpriteRef{"sprPenguin"},  eng::SpriteRef{"sprKangaroo"},
     eng::SpriteRef{"sprElephant"}, eng::SpriteRef{"sprPanda"},    eng::SpriteRef{"sprMonkey"},
     eng::SpriteRef{"sprBull"},     eng::SpriteRef{"sprLion"}};
+
+std::string score_text(double high) { return "High Score: " + std::to_string(std::lround(high)); }
 }  // namespace
 
 void ObjLevelSelect::create() {
@@ -99,8 +103,16 @@ void ObjLevelSelect::draw(eng::Canvas& c) {
     c.set_halign(eng::HAlign::Center);
     c.set_valign(eng::VAlign::Top);
     const double base = car.y;
+    // the widest entry's half: its picture, or its name or high score with the one-pixel rim
+    double half_w = 0;
     for (int k = 0; k < kEntries; ++k) {
-        const double ex = car.entry_x(k), alpha = car.opacity(k);
+        const eng::Sprite* picture = k == kBack ? sprBack.get() : kPictures[k].get();
+        half_w = std::max({half_w, c.text_width(kMenu[size_t(k)]) / 2 + 1, picture->width / 2.0});
+        if (k != kTutorial && k != kBack)
+            half_w = std::max(half_w, c.text_width(score_text(G().high[size_t(k)])) / 2 + 1);
+    }
+    for (int k = 0; k < kEntries; ++k) {
+        const double ex = car.shown_x(k, engine(), half_w), alpha = car.opacity(k);
         c.set_alpha(alpha);
         if (k == kTutorial || k == kBack) {
             // the drawing opacity set above is the entry's; the sprite adds none of its own
@@ -111,7 +123,7 @@ void ObjLevelSelect::draw(eng::Canvas& c) {
         const bool open = G().unlocked[size_t(k)] == 1;
         c.sprite(*kPictures[k].get(), open ? kUnlockedFrame : kLockedFrame, ex, base + kPictureDy, 1, 1, 0, eng::c_white, 1);
         draw_outline(c, open ? kMenu[size_t(k)] : "???", ex, base + kNameDy);
-        draw_outline(c, "High Score: " + std::to_string(std::lround(G().high[size_t(k)])), ex, base + kScoreDy);
+        draw_outline(c, score_text(G().high[size_t(k)]), ex, base + kScoreDy);
     }
     c.set_alpha(1);
     c.set_halign(eng::HAlign::Left);

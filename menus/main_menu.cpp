@@ -1,5 +1,7 @@
 #include "menus/main_menu.h"
 
+#include <algorithm>
+
 #include "core/levels.h"
 #include "core/sfx.h"
 #include "draw/outline.h"
@@ -117,9 +119,11 @@ void ObjMainMenu::draw(eng::Canvas& c) {
     c.set_font("fntMenu");
     c.set_halign(eng::HAlign::Center);
     c.set_valign(eng::VAlign::Middle);
+    double half_w = 0;  // the widest entry's half, with its one-pixel rim
+    for (const char* entry : kMenu) half_w = std::max(half_w, c.text_width(entry) / 2 + 1);
     for (int k = 0; k < int(kMenu.size()); ++k) {
         c.set_alpha(car.opacity(k));
-        draw_outline(c, kMenu[size_t(k)], car.entry_x(k), car.y);
+        draw_outline(c, kMenu[size_t(k)], car.shown_x(k, engine(), half_w), car.y);
     }
     c.set_alpha(1);
     c.set_font("fntCredits");

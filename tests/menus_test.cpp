@@ -447,6 +447,71 @@ TEST_F(Carousels, TheCreditsOpenOnCreditsAndLeaveFromBackOrTheBackKey) {
     EXPECT_EQ(r.e.room_name(), "rmMainMenu");
 }
 
+// A neighbour rests on the room's edge, half of it beyond. Screens that show less than that past
+// the room (4:3 and 16:9 show 19 px of the 600) draw the row nearer the centre, so that every
+// entry that shows at all (the credits' blocks aside, which fade with "Credits") shows whole;
+// screens that show enough, as phones do, draw every entry at its own place.
+TEST_F(Carousels, EveryEntryInSightShowsWholeAndPhonesDrawThemAtTheirOwnPlaces) {
+    struct Shape {
+        int w, h;
+    };
+    const Shape shapes[] = {{1024, 768}, {1920, 1080}, {1920, 1200}, {2160, 1080}, {2400, 1080}, {3840, 1080}};
+    struct Room {
+        const char* name;
+        int rests;  // entries to stop on, from the first, moving on with the right arrow
+        std::vector<std::string> entries;
+        int own_places_from;  // the screen width (1080 high) that shows enough beyond the room for every entry
+    };
+    std::vector<std::string> select(ObjLevelSelect::kMenu.begin(), ObjLevelSelect::kMenu.end());
+    select.push_back("???");
+    select.push_back("High Score: 0");
+    // the recording canvas's letters are 12 px wide, which makes the longest opponent's name 228 px:
+    // 20:9 too draws the level select's row closer together, and 32:9 shows enough
+    const Room rooms[] = {{"rmMainMenu", 3, {"Play Game", "About", "Quit"}, 2400},
+                          {"rmLevelSelect", 3, select, 3840},
+                          {"rmAbout", 2, {"Credits", "Back"}, 2400}};
+    for (const Room& room : rooms) {
+        for (const Shape& shape : shapes) {
+            Game r(dir);
+            r.e.set_display(shape.w, shape.h);
+            r.start(room.name);
+            r.run(12);
+            for (int rest = 0; rest < room.rests; ++rest) {
+                SCOPED_TRACE(testing::Message() << room.name << " at " << shape.w << "x" << shape.h << ", entry " << rest);
+                if (rest > 0) {
+                    r.e.input().raw_key(eng::Key::Right, true);
+                    r.e.input().raw_key(eng::Key::Right, false);
+                }
+                for (int i = 0; i < 60; ++i) r.run(1);  // eased to rest and drawn there
+                double left = 0, right = 0, top = 0;
+                r.e.display_to_room(0, 0, left, top);
+                r.e.display_to_room(shape.w, 0, right, top);
+                int seen = 0;
+                for (const auto& op : r.canvas.ops) {
+                    if (op.kind != eng::RecordingCanvas::Op::Text || op.alpha <= 0) continue;
+                    if (std::find(room.entries.begin(), room.entries.end(), op.name) == room.entries.end()) continue;
+                    ++seen;
+                    const double half = r.canvas.text_width(op.name) / 2;  // centred, as the carousel draws it
+                    EXPECT_GE(op.x - half, left) << op.name;
+                    EXPECT_LE(op.x + half, right) << op.name;
+                    if (shape.h == 1080 && shape.w >= room.own_places_from) {
+                        // at its entry's place, one pixel either way for the rim: 0, 300 or 600
+                        const double place = std::round(op.x / 300) * 300;
+                        EXPECT_LE(std::fabs(op.x - place), 1.0) << op.name;
+                    }
+                }
+                EXPECT_GE(seen, 2 * 5);  // the entry and a neighbour at least, each with its rim
+                // the entry at rest stays in the middle on every screen
+                bool centred = false;
+                for (const auto& op : r.canvas.ops)
+                    centred |= op.kind == eng::RecordingCanvas::Op::Text && op.alpha == 1 && op.x == 300 &&
+                               std::find(room.entries.begin(), room.entries.end(), op.name) != room.entries.end();
+                EXPECT_TRUE(centred);
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the main menu
 
 using MainMenu = Menus;

@@ -8,7 +8,8 @@
 #
 # The libraries carry only what the game uses, to keep the download small: freetype reads
 # TrueType and OpenType (CFF) fonts only, SDL_image SVG and PNG only, SDL_mixer WAVE only; SDL
-# keeps its own small iconv (the C library's brings 130 KB of East Asian tables). Speed where it
+# keeps its own small iconv (the C library's brings 130 KB of East Asian tables) and leaves out the
+# parts listed at SDL2_OPTS. Speed where it
 # counts: SDL, SDL_image (the art's rasterizer) and SDL_mixer at -O2; the font code, which renders
 # each text once into a texture, for size.
 set -euo pipefail
@@ -20,8 +21,14 @@ export EM_CACHE="$CACHE/emcache"
 
 FAST=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG")
 SMALL=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG")
-SDL2_OPTS=("${FAST[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
-           -DSDL_SYSTEM_ICONV=OFF)
+# SDL without what the game never asks of it: YUV pictures, run-length-encoded and palette-based
+# blits (its surfaces are all 32-bit, from the SVG rasterizer, the font code and its own canvases),
+# the RGB565 tables, the offscreen and disk-writer drivers and the USB game-pad layer (the browser
+# reports pads through its own gamepad API).
+SDL2_OPTS=(-DCMAKE_BUILD_TYPE=Release
+           "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG -DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_1=0 -DSDL_HAVE_BLIT_N_RGB565=0"
+           -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
+           -DSDL_SYSTEM_ICONV=OFF -DSDL_OFFSCREEN=OFF -DSDL_DISKAUDIO=OFF -DSDL_HIDAPI=OFF)
 FREETYPE_OPTS=("${SMALL[@]}" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
                -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
 # the font drivers and renderers freetype registers (the rest is left out of the link)
@@ -29,6 +36,9 @@ FREETYPE_MODULES="autofit_module_class:FT_Module_Class tt_driver_class:FT_Driver
 cff_driver_class:FT_Driver_ClassRec psaux_module_class:FT_Module_Class psnames_module_class:FT_Module_Class
 pshinter_module_class:FT_Module_Class sfnt_module_class:FT_Module_Class ft_smooth_renderer_class:FT_Renderer_Class
 ft_raster1_renderer_class:FT_Renderer_Class"
+# options of freetype's own configuration switched off (the game's fonts are plain TrueType files:
+# no gzip-compressed or WOFF fonts)
+FREETYPE_OFF="FT_CONFIG_OPTION_USE_ZLIB"
 IMAGE_OPTS=("${FAST[@]}" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF
             -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF
             -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_INSTALL=ON
@@ -38,7 +48,7 @@ TTF_OPTS=("${SMALL[@]}" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_H
 MIXER_OPTS=("${FAST[@]}" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF
             -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF
             -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF -DSDL2MIXER_INSTALL=ON)
-KEY="$(printf '%s\n' "${SDL2_OPTS[*]}" "${FREETYPE_OPTS[*]}" "$FREETYPE_MODULES" "${IMAGE_OPTS[*]}" "${TTF_OPTS[*]}" \
+KEY="$(printf '%s\n' "${SDL2_OPTS[*]}" "${FREETYPE_OPTS[*]}" "$FREETYPE_MODULES" "$FREETYPE_OFF" "${IMAGE_OPTS[*]}" "${TTF_OPTS[*]}" \
        "${MIXER_OPTS[*]}" "$(emcc --version | head -1)" | sha256sum | cut -c1-12)"
 PREFIX="$CACHE/prefix-$KEY"
 BLD="$CACHE/build-$KEY"
@@ -115,6 +125,11 @@ freetype_source() {
     local m="$dir/include/freetype/config/ftmodule.h"
     : > "$m"
     for entry in $FREETYPE_MODULES; do echo "FT_USE_MODULE( ${entry#*:}, ${entry%%:*} )" >> "$m"; done
+    local o="$dir/include/freetype/config/ftoption.h"
+    for opt in $FREETYPE_OFF; do
+      grep -q "^#define $opt\$" "$o" || { echo "web deps: freetype has no option $opt" >&2; exit 1; }
+      sed -i "s|^#define $opt\$|/* #undef $opt */|" "$o"
+    done
     touch "$dir/.modules"
   fi
   echo "$dir"
