@@ -52,6 +52,10 @@ add_compile_definitions(GRIMBEAK_WEB_FONT_DIR="${WEB_FONT_DIR}")
 macro(web_targets)
   # The headless runner under node: the same command line, reading and writing the real files.
   target_link_options(grimbeak PRIVATE "SHELL:-s NODERAWFS=1" "SHELL:-s ENVIRONMENT=node" "SHELL:-s EXIT_RUNTIME=1")
+  # The finished wasm (and the runtime's script) optimized for size at the link: 8 KB less to download
+  # and no slower a step; the code itself is compiled for speed. The node runner gets the same, so
+  # its comparison with the desktop checks the code the site ships.
+  target_link_options(grimbeak PRIVATE -Oz)
 
   # Rasterizes the game icon into the site's PNG icons (through the same SVG loader as the game).
   add_executable(web_icon tools/web/icon.cpp)
@@ -94,7 +98,7 @@ macro(web_targets)
   set_target_properties(grimbeak_web PROPERTIES OUTPUT_NAME grimbeak RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/web-out"
                         LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js")
   target_link_options(grimbeak_web PRIVATE
-    "SHELL:-s ENVIRONMENT=web" "SHELL:-s EXIT_RUNTIME=0" "SHELL:-s INITIAL_MEMORY=67108864"
+    -Oz "SHELL:-s ENVIRONMENT=web" "SHELL:-s EXIT_RUNTIME=0" "SHELL:-s INITIAL_MEMORY=67108864"
     "SHELL:-s FORCE_FILESYSTEM=1" "-lidbfs.js" "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString']"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
     "SHELL:--preload-file ${CMAKE_BINARY_DIR}/first/assets@/assets"

@@ -4,6 +4,7 @@
 #include "engine/screen.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -848,7 +849,12 @@ void Engine::step() {
     // save writes that found another copy holding the lock go in as soon as it lets go (a try
     // that never waits, twice a second; nothing when none wait)
     if (steps_ % 15 == 0) retry_pending_writes(0);
-    if (!pending_room_.empty() && !ended_ && (!may_enter || may_enter(pending_room_))) switch_room();
+    if (!pending_room_.empty() && !ended_ && (!may_enter || may_enter(pending_room_))) {
+        const auto t0 = std::chrono::steady_clock::now();
+        switch_room();
+        note_work("room " + room_name() + " built",
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
 }
 
 }  // namespace eng

@@ -23,4 +23,14 @@ private:
 
 inline void debug_log(const std::string& s) { Log::get().line(s); }
 
+// What the frames spend their time on, for the figures: a piece of work worth naming (a raster,
+// a band of one, a line of text, a room built, a file read) with its milliseconds, noted where it
+// is done, on any thread. The newest 64 are kept until taken.
+struct WorkNote {
+    std::string what;
+    double ms = 0;
+};
+void note_work(std::string what, double ms);
+std::vector<WorkNote> take_work_notes();
+
 }  // namespace eng

@@ -885,3 +885,117 @@ TEST(SdlFrontend, ABigSceneIsMadeInBandsWithoutThreadsAndLooksAsMadeInOnePiece) 
 }
 
 }  // namespace
+
+namespace {
+
+// Without threads, a frame that may wait no longer for a big raster still coming in bands never
+// makes it in one piece: within its raster budget it makes the raster's next band itself and
+// shows a quarter-size one meanwhile; past the budget it stays incomplete (the window keeps the
+// last frame up); with the spreading off (a screenshot's last frame) it makes the raster whole.
+// The raster finished band by band in the draws looks as the one made in one piece.
+TEST(SdlFrontend, AFrameThatMayNotWaitShowsAStandInWhileTheBandsGoOn) {
+    art_dir();
+    std::ofstream(art_dir() / "spread.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="500" viewBox="0 0 1000 500">)"
+           R"(<rect x="0" y="0" width="1000" height="500" fill="#203080"/>)"
+           R"(<circle cx="500" cy="250" r="237.3" fill="#e04020"/>)"
+           R"(<path d="M0 10 L1000 490 L1000 470 L0 30 Z" fill="#f0e060"/></svg>)";
+    std::ofstream(art_dir() / "spread.txt") << "sprite sdlFxSpread 0 0 none spread.svg\n";
+    std::string err;
+    ASSERT_TRUE(eng::SpriteStore::get().load_manifest((art_dir() / "spread.txt").string(), err)) << err;
+    const eng::Sprite* scene = eng::SpriteStore::get().find("sdlFxSpread");
+    ASSERT_TRUE(scene);
+    eng::View view;
+    view.w = 1000;
+    view.h = 500;
+    struct Case {
+        const char* name;
+        bool spread;
+        double budget_ms;
+        bool prepared = true;  // made ready in the background first
+    };
+    for (const Case& k : {Case{"within the budget", true, 1e9}, Case{"past the budget", true, 0},
+                          Case{"spreading off", false, 1e9}, Case{"not made ready", true, 1e9, false}}) {
+        SCOPED_TRACE(k.name);
+        auto off = eng::sdl::Offscreen::make(1000, 500, {}, err);
+        ASSERT_TRUE(off) << err;
+        auto& c = dynamic_cast<eng::sdl::SdlCanvas&>(off->canvas());
+        auto frame = [&] {
+            c.begin(view, eng::Color{0, 200, 0});
+            c.sprite(*scene, 0, 0, 0, 1, 1, 0, eng::c_white, 1);
+            c.end();
+        };
+        frame();  // the output's size is known from the first frame on
+        const double full_px = c.stats().drawn_px;  // made whole in that draw
+        const std::string whole_png = out_png(std::string("spread_whole_") + (k.spread ? "on" : "off") + std::to_string(int(k.budget_ms > 0)) + ".png");
+        ASSERT_TRUE(off->save_png(whole_png, err)) << err;
+        c.drop_textures();
+        std::unique_ptr<eng::Tasks> tasks = eng::make_inline_tasks();
+        if (k.prepared) c.prepare_async(*scene, *tasks, c.scale_for_view(1000, 500));  // a quarter-size one, then bands
+        c.spread_work(k.spread ? tasks.get() : nullptr);
+        c.set_raster_budget_ms(k.budget_ms);
+        c.allow_incomplete(false);  // may not wait
+        const long made_before = c.stats().rasterized;
+        const double px_before = c.stats().drawn_px;
+        frame();
+        if (!k.spread) {
+            EXPECT_FALSE(c.incomplete());
+            EXPECT_EQ(c.stats().rasterized, made_before + 1);  // the whole raster, in the draw
+            EXPECT_EQ(c.stats().stand_ins, 0);
+            continue;
+        }
+        if (k.budget_ms == 0) {
+            EXPECT_TRUE(c.incomplete());
+            EXPECT_EQ(c.stats().rasterized, made_before);  // nothing made in the draw
+            tasks->finish();
+            frame();
+            EXPECT_FALSE(c.incomplete());
+            continue;
+        }
+        // one band made by the draw, and a quarter-size raster shown for the whole (the rest of
+        // the bands posted, where nothing had been)
+        EXPECT_FALSE(c.incomplete());
+        EXPECT_GE(tasks->pending(), 2);
+        EXPECT_EQ(c.stats().stand_ins, 1);
+        EXPECT_EQ(c.stats().sprite_textures, 1u);
+        EXPECT_LE(c.stats().drawn_px - px_before, full_px / 16 + 1000);  // a band is not counted: only rasters
+        {
+            const std::string png = out_png("spread_standin.png");
+            ASSERT_TRUE(off->save_png(png, err)) << err;
+            Picture p(png);
+            ASSERT_TRUE(p.ok());
+            EXPECT_TRUE(near(p.at(500, 250), Rgb{0xe0, 0x40, 0x20}, 24));  // the picture, scaled up
+        }
+        // each later frame makes one band more; the fourth band finishes the raster
+        int frames = 1;
+        while (c.stats().sprite_textures < 2 && frames < 10) {
+            frame();
+            ++frames;
+            EXPECT_FALSE(c.incomplete());
+        }
+        EXPECT_EQ(frames, int(std::ceil(full_px / (160.0 * 1024))));  // one band a frame (bands of 160 K pixels)
+        EXPECT_GE(frames, 3);
+        const long stand_ins = c.stats().stand_ins;
+        frame();
+        EXPECT_EQ(c.stats().stand_ins, stand_ins);  // the full raster now
+        const std::string png = out_png("spread_bands.png");
+        ASSERT_TRUE(off->save_png(png, err)) << err;
+        tasks->finish();  // the bands' own pieces of work find it done
+        Picture banded(png), whole(whole_png);
+        ASSERT_TRUE(banded.ok() && whole.ok());
+        double sum = 0;
+        long far = 0;
+        for (int y = 0; y < whole.h(); ++y)
+            for (int x = 0; x < whole.w(); ++x) {
+                Rgb a = banded.at(x, y), b = whole.at(x, y);
+                const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                sum += d;
+                far += d > 40;
+            }
+        const double pixels = double(whole.w()) * whole.h();
+        EXPECT_LT(sum / pixels, 0.5);
+        EXPECT_LT(double(far) / pixels, 0.002);
+    }
+}
+
+}  // namespace

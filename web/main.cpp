@@ -119,6 +119,8 @@ struct App {
     bool rest_arrived = false;
     std::string waiting_for;  // a room whose art has not arrived yet, while the game waits for it
     long room_waits = 0;
+    // what the last frame did, for the figures (grimbeak_last_frame)
+    std::string last_frame_json = "{}";
 };
 
 App* g_app = nullptr;
@@ -291,8 +293,67 @@ bool load_step(App& a) {
     }
 }
 
+// What a frame did, summed from the window's and the canvas's running figures before and after it.
+struct FrameSnapshot {
+    eng::sdl::FrameWork w;
+    eng::sdl::SdlCanvas::Stats c;
+    double sound_ms = 0;
+    size_t tex = 0;
+};
+
+FrameSnapshot snapshot(App& a) {
+    FrameSnapshot s;
+    s.w = a.win->work();
+    s.c = a.win->canvas().stats();
+    const eng::sdl::SdlAudio::Held held = a.audio ? a.audio->held() : eng::sdl::SdlAudio::Held{};
+    s.sound_ms = a.synth_ms + held.music_ms + held.effects_ms;
+    s.tex = a.win->canvas().texture_bytes();
+    return s;
+}
+
+// One JSON object: the frame's milliseconds and where they went, and the pieces of work it noted
+// (the longest first).
+std::string describe_frame(const FrameSnapshot& b, const FrameSnapshot& e, double ms, const std::string& room,
+                           std::vector<eng::WorkNote> notes) {
+    std::sort(notes.begin(), notes.end(), [](const eng::WorkNote& x, const eng::WorkNote& y) { return x.ms > y.ms; });
+    std::string list;
+    for (size_t i = 0; i < notes.size() && i < 8; ++i) {
+        std::string what;
+        for (char c : notes[i].what)
+            if (c == '"' || c == '\\') what += ' ';
+            else if (static_cast<unsigned char>(c) >= 0x20) what += c;
+        char one[200];
+        std::snprintf(one, sizeof one, "%s[\"%s\",%.1f]", list.empty() ? "" : ",", what.c_str(), notes[i].ms);
+        list += one;
+    }
+    char buf[1024];
+    std::snprintf(buf, sizeof buf,
+                  "{\"ms\":%.1f,\"room\":\"%s\",\"steps\":%ld,\"shown\":%ld,\"step_ms\":%.1f,\"draw_ms\":%.1f,"
+                  "\"present_ms\":%.1f,\"tasks_ms\":%.1f,\"prepare_ms\":%.1f,\"drawn_rasters\":%ld,\"drawn_mpx\":%.2f,"
+                  "\"drawn_ms\":%.1f,\"handed\":%ld,\"handed_mpx\":%.2f,\"texts\":%ld,\"text_ms\":%.1f,"
+                  "\"sound_ms\":%.1f,\"texture_mb\":%.2f,\"notes\":[%s]}",
+                  ms, room.c_str(), e.w.steps - b.w.steps, e.w.shown - b.w.shown, e.w.step_ms - b.w.step_ms,
+                  e.c.draw_ms - b.c.draw_ms, e.w.present_ms - b.w.present_ms, e.w.tasks_ms - b.w.tasks_ms,
+                  e.w.prepare_ms - b.w.prepare_ms, e.c.drawn_rasters - b.c.drawn_rasters,
+                  (e.c.drawn_px - b.c.drawn_px) / 1e6, e.c.drawn_ms - b.c.drawn_ms, e.c.handed - b.c.handed,
+                  (e.c.handed_px - b.c.handed_px) / 1e6, e.c.texts_made - b.c.texts_made, e.c.text_ms - b.c.text_ms,
+                  e.sound_ms - b.sound_ms, (double(e.tex) - double(b.tex)) / 1048576, list.c_str());
+    return buf;
+}
+
+void game_frame_body(App& a, double now);
+
 void game_frame(App& a) {
-    double now = emscripten_get_now();
+    const double now = emscripten_get_now();
+    eng::take_work_notes();  // what came between frames is the page's, not this frame's
+    const FrameSnapshot before = snapshot(a);
+    game_frame_body(a, now);
+    if (!a.win) return;
+    a.last_frame_json = describe_frame(before, snapshot(a), emscripten_get_now() - now, a.e.room_name(),
+                                       eng::take_work_notes());
+}
+
+void game_frame_body(App& a, double now) {
     if (a.last_frame_at > 0 && !eng::web::page_hidden()) {
         const double gap = now - a.last_frame_at;
         ++a.gaps;
@@ -325,12 +386,19 @@ void game_frame(App& a) {
     bool held = (a.hold >= 0 && a.win->steps() >= a.hold) || waiting;
     int due = a.clock.due(now, hidden || held);
     if (a.turbo && !hidden && !held) due = 1 << 20;
+    // a frame without a step due does a piece of the background work (art for this room and
+    // the next) as a frame with one does after its step
+    if (due == 0 && !hidden) a.tasks->poll(4);
     for (int i = 0; i < due && a.win->running(); ++i) {
         if (a.hold >= 0 && a.win->steps() >= a.hold) break;
         if (i > 0) a.win->poll(0);
         // a frame that catches up several steps draws only its last one (and the one a hold
         // stops at): drawing is what a slow phone's frame costs, stepping is cheap
-        const bool shown = a.turbo || i == due - 1 || (a.hold >= 0 && a.win->steps() + 1 >= a.hold);
+        const bool final = a.hold >= 0 && a.win->steps() + 1 >= a.hold;
+        const bool shown = a.turbo || i == due - 1 || final;
+        // big rasters come in bands between frames, shown meanwhile by smaller ones; the step a
+        // hold stops at (a test's screenshot) holds all its art
+        a.win->canvas().spread_work(final ? nullptr : a.tasks.get());
         a.win->tick(0, shown);
         if (!a.waiting_for.empty()) break;  // the next room's art has not arrived: hold here
         if (a.e.room_name() != a.last_room) {
@@ -388,6 +456,9 @@ EMSCRIPTEN_KEEPALIVE const char* grimbeak_trace() {
     line = out.str();
     return line.c_str();
 }
+// What the last frame did (its milliseconds, where they went, the longest pieces of work), for
+// the page's frame figures.
+EMSCRIPTEN_KEEPALIVE const char* grimbeak_last_frame() { return g_app ? g_app->last_frame_json.c_str() : "{}"; }
 EMSCRIPTEN_KEEPALIVE const char* grimbeak_stats() {
     if (!g_app) return "{}";
     App& a = *g_app;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 
 #include "engine/log.h"
@@ -95,7 +96,10 @@ TTF_Font* Fonts::get(const std::string& name, int px) {
             for (auto& [k, font] : open_) TTF_CloseFont(font);
             open_.clear();
         }
+        const auto t0 = std::chrono::steady_clock::now();
         TTF_Font* font = TTF_OpenFont(f.file.c_str(), px);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (ms >= 1) note_work("font " + f.file.substr(f.file.rfind('/') + 1) + " " + std::to_string(px) + " px", ms);
         if (!font) {
             debug_log("cannot open font " + f.file + ": " + TTF_GetError());
             f.failed = true;

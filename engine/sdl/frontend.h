@@ -111,6 +111,14 @@ struct FrameFigures {
     double median_ms = 0, slowest_ms = 0;
 };
 
+// Where the frames' time went so far (milliseconds, summed): the steps (the objects' code and
+// their drawing), the presents, the background work done between frames (or handed over from
+// the workers), and the art made ready for a room as it begins or before it comes next.
+struct FrameWork {
+    double step_ms = 0, present_ms = 0, tasks_ms = 0, prepare_ms = 0;
+    long steps = 0, shown = 0;
+};
+
 class SdlCanvas;
 
 // An open game window whose frames its owner drives: run_window on the desktop, the page's
@@ -133,6 +141,7 @@ public:
     virtual long steps() const = 0;
     virtual SdlCanvas& canvas() = 0;
     virtual FrameFigures figures() const = 0;
+    virtual FrameWork work() const = 0;
 };
 
 // Opens the window and runs the started engine at a fixed 30 steps per second until the game

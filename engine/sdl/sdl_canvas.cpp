@@ -194,6 +194,7 @@ void SdlCanvas::set_transform_for_window() {
 }
 
 void SdlCanvas::begin(const View& view, Color clear) {
+    began_ = std::chrono::steady_clock::now();
     ++frame_;
     incomplete_ = false;
     ++stats_.frames;
@@ -322,7 +323,15 @@ void SdlCanvas::turn_onto_base() {
 void SdlCanvas::end() {
     overlay();
     evict();
+    stats_.draw_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began_).count();
 }
+
+namespace {
+// "sprFoo 300x200" for the figures' notes
+std::string raster_note(const char* what, const Sprite& s, int w, int h) {
+    return std::string(what) + " " + s.name + " " + std::to_string(w) + "x" + std::to_string(h);
+}
+}  // namespace
 
 void SdlCanvas::evict() {
     if (frame_ % 30 != 0) return;
@@ -420,8 +429,49 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
             Made made = std::exchange(p->made, Made{});
             return add_raster(list, s, bucket, std::move(made), near);
         }
-        if (hold_ok_) {
+        if (p->banded && spread_ && !p->claimed && spent_ms_ < budget_ms_) {
+            // in bands between frames: the draw that needs it makes its next band now
+            const auto t0 = std::chrono::steady_clock::now();
+            next_band(*p);
+            spent_ms_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            if (p->done) {
+                pending_.erase(it);
+                Made made = std::exchange(p->made, Made{});
+                ++stats_.drawn_rasters;
+                if (made.surf) stats_.drawn_px += double(made.surf->w) * made.surf->h;
+                return add_raster(list, s, bucket, std::move(made), near);
+            }
+        }
+        if (hold_ok_ || (p->banded && spread_ && !p->claimed)) {
             // a raster of another size stands in, scaled; with none the frame is held back
+            if (near && near->tex) {
+                near->used = frame_;
+                ++stats_.stand_ins;
+                return near;
+            }
+            if (!hold_ok_ && spent_ms_ < budget_ms_) {
+                // may not wait, and the bands are still on the way: a quarter-size raster now
+                // (a sixteenth of the pixels), scaled up until they are done
+                const int small = std::max(1, bucket / 4);
+                int w, h;
+                raster_size(s, small, w, h);
+                Made made = make_raster(s, frame, w, h, is_layer_piece(s));
+                spent_ms_ += made.ms;
+                ++stats_.drawn_rasters;
+                stats_.drawn_ms += made.ms;
+                stats_.drawn_px += double(w) * h;
+                if (made.ms >= 1) note_work(raster_note("stand-in", s, w, h), made.ms);
+                ++stats_.stand_ins;
+                Raster* r = add_raster(list, s, small, std::move(made), near);
+                if (r && r->tex) r->used = frame_;
+                return r;
+            }
+            incomplete_ = true;
+            return near;
+        }
+        if (spread_ && !p->claimed && spent_ms_ >= budget_ms_) {
+            // its piece of work is still to come and this frame has made enough: it waits for
+            // the next frame (a raster of another size stands in meanwhile, if there is one)
             if (near && near->tex) {
                 near->used = frame_;
                 ++stats_.stand_ins;
@@ -438,18 +488,32 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
             Made made = std::exchange(p->made, Made{});
             made.ms = waited;
             spent_ms_ += waited;
+            ++stats_.drawn_rasters;
+            stats_.drawn_ms += waited;
+            if (made.surf) stats_.drawn_px += double(made.surf->w) * made.surf->h;
+            if (waited >= 1) note_work(raster_note("waited for", s, made.surf ? made.surf->w : 0, made.surf ? made.surf->h : 0), waited);
             return add_raster(list, s, bucket, std::move(made), near);
         }
         p->claimed = true;  // the worker will skip it
+    }
+    int w, h;
+    raster_size(s, bucket, w, h);
+    if (spread_ && !dry_ && double(w) * h > kBandPixels && rasterizes_in_rows(s, frame, w, h)) {
+        // a big raster nobody made ready (the drawing size changed): in bands as well, drawn
+        // meanwhile as one that was made ready is
+        post_raster(s, frame, bucket, *spread_);
+        return raster(s, frame, raster_scale, allow_stand_in);
     }
     if (near && allow_stand_in && spent_ms_ >= budget_ms_) {
         near->used = frame_;
         return near;
     }
-    int w, h;
-    raster_size(s, bucket, w, h);
     Made made = make_raster(s, frame, w, h, is_layer_piece(s));
     spent_ms_ += made.ms;
+    ++stats_.drawn_rasters;
+    stats_.drawn_ms += made.ms;
+    stats_.drawn_px += double(w) * h;
+    if (made.ms >= 1) note_work(raster_note("drawn", s, w, h), made.ms);
     return add_raster(list, s, bucket, std::move(made), near);
 }
 
@@ -747,37 +811,22 @@ void SdlCanvas::post_raster(const Sprite& s, int f, int bucket, Tasks& tasks) {
                           ? 1
                           : int(std::ceil(double(w) * h / kBandPixels));
     if (bands > 1) {
-        // made on the main thread between frames: one band of rows per piece of work, the last
-        // one hands the whole raster over. Until then nothing counts as claimed, so a frame that
-        // may not wait makes the raster itself and the bands left undone are skipped.
-        const int rows = (h + bands - 1) / bands;
-        for (int row0 = 0; row0 < h; row0 += rows) {
-            const bool last = row0 + rows >= h;
+        // made on the main thread between frames: one band of rows per piece of work (or per
+        // draw that needs it), the last one hands the whole raster over. Until then nothing
+        // counts as claimed, so a frame that may not wait can still make the raster itself and
+        // the bands left undone are skipped.
+        p->banded = true;
+        p->trim = is_layer_piece(s);
+        p->s = &s;
+        p->frame = f;
+        p->w = w;
+        p->h = h;
+        p->rows = (h + bands - 1) / bands;
+        for (int row0 = 0; row0 < h; row0 += p->rows) {
             tasks.post(
-                [p, &s, f, w, h, row0, n = std::min(rows, h - row0), last, trim = is_layer_piece(s)] {
+                [p] {
                     std::lock_guard<std::mutex> lock(p->m);
-                    Made& m = p->made;
-                    if (p->claimed || !m.err.empty()) return;
-                    auto t0 = std::chrono::steady_clock::now();
-                    if (!m.surf) m.surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-                    SDL_Surface* band = m.surf ? rasterize_frame_rows(s, f, w, h, row0, n, m.err) : nullptr;
-                    if (!m.surf) m.err = SDL_GetError();
-                    if (band) {
-                        SDL_SetSurfaceBlendMode(band, SDL_BLENDMODE_NONE);
-                        SDL_Rect to{0, row0, w, n};
-                        SDL_BlitSurface(band, nullptr, m.surf, &to);
-                        SDL_FreeSurface(band);
-                    }
-                    if (last && m.err.empty()) finish_raster(m, trim);
-                    m.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-                    if (last || !m.err.empty()) {
-                        if (!m.err.empty() && m.surf) {
-                            SDL_FreeSurface(m.surf);
-                            m.surf = nullptr;
-                        }
-                        p->claimed = true;
-                        p->done = true;
-                    }
+                    next_band(*p);
                 },
                 [this, key, p, alive = std::weak_ptr<bool>(alive_)] {
                     if (!alive.expired() && p->done) take_pending(key, p);
@@ -793,6 +842,7 @@ void SdlCanvas::post_raster(const Sprite& s, int f, int bucket, Tasks& tasks) {
                 p->claimed = true;
             }
             Made made = make_raster(s, f, w, h, trim);
+            if (made.ms >= 1) note_work(raster_note("made", s, w, h), made.ms);
             {
                 std::lock_guard<std::mutex> lock(p->m);
                 p->made = std::move(made);
@@ -803,6 +853,37 @@ void SdlCanvas::post_raster(const Sprite& s, int f, int bucket, Tasks& tasks) {
         [this, key, p, alive = std::weak_ptr<bool>(alive_)] {
             if (!alive.expired()) take_pending(key, p);
         });
+}
+
+void SdlCanvas::next_band(Pending& p) {
+    Made& m = p.made;
+    if (p.claimed || p.done || !m.err.empty() || p.next_row >= p.h) return;
+    const Sprite& s = *p.s;
+    const int row0 = p.next_row, n = std::min(p.rows, p.h - row0);
+    const bool last = row0 + n >= p.h;
+    p.next_row = row0 + n;
+    auto t0 = std::chrono::steady_clock::now();
+    if (!m.surf) m.surf = SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* band = m.surf ? rasterize_frame_rows(s, p.frame, p.w, p.h, row0, n, m.err) : nullptr;
+    if (!m.surf) m.err = SDL_GetError();
+    if (band) {
+        SDL_SetSurfaceBlendMode(band, SDL_BLENDMODE_NONE);
+        SDL_Rect to{0, row0, p.w, n};
+        SDL_BlitSurface(band, nullptr, m.surf, &to);
+        SDL_FreeSurface(band);
+    }
+    if (last && m.err.empty()) finish_raster(m, p.trim);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    m.ms += ms;
+    if (ms >= 1) note_work(raster_note("band", s, p.w, n) + " of " + std::to_string(p.h), ms);
+    if (last || !m.err.empty()) {
+        if (!m.err.empty() && m.surf) {
+            SDL_FreeSurface(m.surf);
+            m.surf = nullptr;
+        }
+        p.claimed = true;
+        p.done = true;
+    }
 }
 
 void SdlCanvas::take_pending(const PendingKey& k, const std::shared_ptr<Pending>& p) {
@@ -824,6 +905,8 @@ void SdlCanvas::take_pending(const PendingKey& k, const std::shared_ptr<Pending>
             return;
         }
     double saved = spent_ms_;
+    ++stats_.handed;
+    if (made.surf) stats_.handed_px += double(made.surf->w) * made.surf->h;
     add_raster(list, *k.s, k.bucket, std::move(made), nullptr);
     spent_ms_ = saved;
     list.back().used = frame_;
@@ -1446,6 +1529,7 @@ const SdlCanvas::TextTex* SdlCanvas::text_texture(const Layout& l, const std::st
         it->second.used = frame_;
         return &it->second;
     }
+    const auto t0 = std::chrono::steady_clock::now();
     SDL_Surface* surf = TTF_RenderUTF8_Blended(l.font, line.c_str(), SDL_Color{255, 255, 255, 255});
     TextTex t;
     t.used = frame_;
@@ -1459,6 +1543,10 @@ const SdlCanvas::TextTex* SdlCanvas::text_texture(const Layout& l, const std::st
             SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
         }
     }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ++stats_.texts_made;
+    stats_.text_ms += ms;
+    if (ms >= 1) note_work("text \"" + line.substr(0, 24) + "\" " + std::to_string(l.px) + " px", ms);
     return &texts_.emplace(key_, t).first->second;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -101,6 +102,16 @@ public:
     // frame is marked incomplete (for the window to keep the last one on screen); without, the
     // draw waits for the worker.
     void allow_incomplete(bool ok) { hold_ok_ = ok; }
+    // Without threads, big rasters are made in bands of rows between frames, through `tasks`.
+    // With them given (the window's default then), a draw never makes such a raster in one
+    // piece: one nobody made ready (the drawing size changed) is posted in bands too; the draw
+    // makes the next band of what it needs within the frame's raster budget, and meanwhile
+    // shows a raster of another size (a quarter-size one made within the budget if there is
+    // none) or, past the budget, leaves the frame incomplete even where it may not wait.
+    // Null: a frame that may not wait makes what it lacks (a screenshot's last frame).
+    void spread_work(Tasks* tasks) { spread_ = tasks; }
+    // Milliseconds this frame's draws spent making rasters and texts so far.
+    double spent_ms() const { return spent_ms_; }
     bool incomplete() const { return incomplete_; }
     // Frees every cached texture.
     void drop_textures();
@@ -120,6 +131,11 @@ public:
         double raster_ms = 0;         // time spent on it
         long stand_ins = 0;           // draws that showed a raster of another size while theirs was made
         size_t sprite_textures = 0, text_textures = 0;
+        // where a frame's time goes (for the figures): rasters a draw made itself or waited for
+        // (their pixels and time), rasters handed over from the background, lines of text made,
+        // and the drawing itself (begin to end)
+        long drawn_rasters = 0, handed = 0, texts_made = 0;
+        double drawn_px = 0, drawn_ms = 0, handed_px = 0, text_ms = 0, draw_ms = 0;
     };
     Stats stats() const;
 
@@ -167,10 +183,16 @@ private:
         std::condition_variable cv;
         bool claimed = false, done = false;
         Made made;
+        // made in bands of rows between frames (no threads): each piece of work, or a draw that
+        // needs the raster, makes the next band; the last one finishes it
+        bool banded = false, trim = false;
+        const Sprite* s = nullptr;
+        int frame = 0, w = 0, h = 0, rows = 0, next_row = 0;
         ~Pending() {
             if (made.surf) SDL_FreeSurface(made.surf);
         }
     };
+    static void next_band(Pending& p);  // with p.m held
     struct PendingKey {
         const Sprite* s;
         int frame, bucket;
@@ -257,6 +279,7 @@ private:
     std::unordered_map<PendingKey, std::shared_ptr<Pending>, PendingHash> pending_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for hand-overs after the canvas is gone
     bool hold_ok_ = false, incomplete_ = false;
+    Tasks* spread_ = nullptr;
     std::string room_;
     long room_frame_ = 0;  // frame_ when the room began
     std::unordered_map<std::string, std::vector<const Sprite*>> seen_;
@@ -269,6 +292,7 @@ private:
     std::unordered_map<std::string, TextTex> texts_;
     long frame_ = 0;
     double budget_ms_ = 12, spent_ms_ = 0;
+    std::chrono::steady_clock::time_point began_{};  // this frame's begin()
     Stats stats_;
 
     // scratch buffers reused between draws

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "engine/log.h"
 #include "engine/sdl/frontend.h"
 #include "engine/sprite.h"
 
@@ -68,12 +69,15 @@ const SvgFile& load_file(const std::string& path) {
         if (it != map.end()) return it->second;
     }
     SvgFile f;
+    const auto t0 = std::chrono::steady_clock::now();
     std::ifstream in(path, std::ios::binary);
     if (in) {
         f.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         f.ok = true;
         f.hash = fnv1a(f.text);
     }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (ms >= 1) note_work("read " + path.substr(path.rfind('/') + 1) + " " + std::to_string(f.text.size() >> 10) + " KB", ms);
     std::lock_guard<std::mutex> lock(svg_mutex());
     return map.emplace(path, std::move(f)).first->second;
 }
@@ -446,6 +450,16 @@ void install_svg_mask_loader() {
                                            std::string& error) {
         // a shape only needs to know which pixels are at least half covered: with a cache folder
         // that is kept per file and size, so later runs need not rasterize the art again
+        const auto t0 = std::chrono::steady_clock::now();
+        struct Note {  // the shape's time, for the figures
+            const Sprite& s;
+            std::chrono::steady_clock::time_point t0;
+            const char* how = "rasterized";
+            ~Note() {
+                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                if (ms >= 1) note_work(std::string("shape ") + how + " " + s.name, ms);
+            }
+        } note{s, t0};
         std::string cached;
         const SvgFile* file = nullptr;
         if ((!mask_cache_dir().empty() || !shipped_mask_dir().empty()) && !s.files.empty() && w > 0 && h > 0) {
@@ -455,12 +469,14 @@ void install_svg_mask_loader() {
                 char name[80];
                 std::snprintf(name, sizeof name, "%016llx_%dx%d.mask", static_cast<unsigned long long>(file->hash), w, h);
                 // the shapes that came with the art first, then the ones this machine made
+                note.how = "read";
                 if (!shipped_mask_dir().empty() && read_mask(shipped_mask_dir() + "/" + name, *file, w, h, alpha))
                     return true;
                 if (!mask_cache_dir().empty()) {
                     cached = mask_cache_dir() + "/" + name;
                     if (read_mask(cached, *file, w, h, alpha)) return true;
                 }
+                note.how = "rasterized";
             }
         }
         SDL_Surface* surf = rasterize_frame(s, frame, w, h, error);

@@ -416,6 +416,7 @@ public:
         feed_.open_devices(haptics_);
         if (auto* p = dynamic_cast<SdlPlatform*>(&e.platform())) p->window = win;
         canvas_.set_max_pixels(opt.max_draw_pixels);
+        canvas_.spread_work(tasks_->threaded() ? nullptr : tasks_);  // without threads big rasters come in bands
         e.set_canvas(&canvas_);
         e.set_audio(audio_);
         e.set_haptics(&haptics_);
@@ -497,6 +498,8 @@ public:
         return f;
     }
 
+    FrameWork work() const override { return work_; }
+
     void set_paused(bool p) override {
         if (p == paused_) return;
         paused_ = p;
@@ -547,7 +550,9 @@ public:
         if (opt_.before_step) opt_.before_step(e_);
         if (room_.empty()) canvas_.set_room(e_.room_name());  // the first frame draws what it needs itself
         // the first step and the last one asked for are always drawn
-        if (room_.empty() || (opt_.max_steps >= 0 && steps_ + 1 + tall_frames_ >= opt_.max_steps)) shown = true;
+        const bool final = opt_.max_steps >= 0 && steps_ + 1 + tall_frames_ >= opt_.max_steps;
+        if (room_.empty() || final) shown = true;
+        if (final) canvas_.spread_work(nullptr);  // the last frame asked for holds all its art
         const long rasters_before = canvas_.stats().rasterized, stand_ins_before = canvas_.stats().stand_ins;
         const std::string drawn_room = shown_any_ ? std::string() : e_.room_name();
         Uint64 t0 = SDL_GetPerformanceCounter();
@@ -556,6 +561,8 @@ public:
             e_.set_canvas(nullptr);
             e_.step();
             e_.set_canvas(&canvas_);
+            work_.step_ms += ms_since(t0);
+            ++work_.steps;
             after_step(false, 0);
             ++steps_;
             unshown_ms_ += double(SDL_GetPerformanceCounter() - t0) * 1000 / freq_;
@@ -563,6 +570,9 @@ public:
             return true;
         }
         e_.step();
+        work_.step_ms += ms_since(t0);
+        ++work_.steps;
+        ++work_.shown;
         if (overlay_) draw_overlay(e_, canvas_);
         device::draw(ren_, w, h);
         Uint64 t1 = SDL_GetPerformanceCounter();
@@ -589,7 +599,9 @@ public:
             ++held_frames_;
             ++held_total_;
         } else {
+            const Uint64 p0 = SDL_GetPerformanceCounter();
             SDL_RenderPresent(ren_);
+            work_.present_ms += ms_since(p0);
             held_frames_ = 0;
             first_shown = !shown_any_;
             shown_any_ = true;
@@ -623,7 +635,7 @@ public:
             // the rest of the first room's art, now that its first frame is up
             room_ = e_.room_name();
             canvas_.set_room(room_);
-            prepare_room(e_, canvas_, *tasks_, opt_.room_art, opt_.room_pictures, room_);
+            prepare(room_);
             follow_pictures(true);
         }
         make_next_rooms_ready();
@@ -633,7 +645,11 @@ public:
         }
         if (last) running_ = false;
         // hand over what the workers finished (or, without threads, do a slice of the work)
-        tasks_->poll(4);
+        // (without threads, not after a frame whose draws made art themselves: one piece of
+        // work a frame, so that no frame does two)
+        const Uint64 q0 = SDL_GetPerformanceCounter();
+        if (tasks_->threaded() || canvas_.spent_ms() < 8) tasks_->poll(4);
+        work_.tasks_ms += ms_since(q0);
         return !last;
     }
 
@@ -644,7 +660,7 @@ public:
             // the room changed at the end of this step: its art gets the time until the next
             room_ = e_.room_name();
             canvas_.set_room(room_);
-            prepare_room(e_, canvas_, *tasks_, opt_.room_art, opt_.room_pictures, room_);
+            prepare(room_);
             follow_pictures(true);
             first_of_room_ = true;
             next_.clear();
@@ -675,6 +691,16 @@ public:
     const std::vector<std::string>& made_ready() const { return made_ready_; }
 
 private:
+    double ms_since(Uint64 t0) const { return double(SDL_GetPerformanceCounter() - t0) * 1000 / freq_; }
+    // a room's art made ready in the background (the current room's or one that comes next)
+    void prepare(const std::string& room) {
+        const Uint64 t0 = SDL_GetPerformanceCounter();
+        prepare_room(e_, canvas_, *tasks_, opt_.room_art, opt_.room_pictures, room);
+        const double ms = ms_since(t0);
+        work_.prepare_ms += ms;
+        if (ms >= 1) note_work("art of " + room + " posted", ms);
+    }
+
     // The pictures the room's objects draw as backdrops follow the room as it goes on (the
     // story's next panel picture is made ready, one gone by goes).
     void follow_pictures(bool room_began) {
@@ -696,10 +722,12 @@ private:
         const RoomDef* r = e_.find_room(room_);
         if (fresh.empty() || !r) return;
         const View& v = e_.view();
+        const Uint64 t0 = SDL_GetPerformanceCounter();
         canvas_.set_preparing(room_);
         canvas_.prepare_backdrops_async(fresh, v.w > 0 ? v.w : e_.room_width(), v.h > 0 ? v.h : e_.room_height(),
                                         r->width, r->height, *tasks_);
         canvas_.set_preparing("");
+        work_.prepare_ms += ms_since(t0);
     }
 
     void make_next_rooms_ready() {
@@ -731,7 +759,7 @@ private:
             if (r == room_ || std::find(made_ready_.begin(), made_ready_.end(), r) != made_ready_.end()) continue;
             made_ready_.push_back(r);
             debug_log("window: making " + r + "'s art ready in " + room_);
-            prepare_room(e_, canvas_, *tasks_, opt_.room_art, opt_.room_pictures, r);
+            prepare(r);
         }
     }
 
@@ -827,6 +855,7 @@ private:
     bool f3_ = false, overlay_ = false, running_ = true, paused_ = false, tall_ = false;
     long tall_frames_ = 0;
     double freq_ = 1;
+    FrameWork work_;
     long steps_ = 0;
     double step_time_ = 0, present_time_ = 0, first_frame_ = 0;
     int dw_ = 0, dh_ = 0;
@@ -965,6 +994,7 @@ public:
     long steps() const override { return in_->steps(); }
     SdlCanvas& canvas() override { return in_->canvas(); }
     FrameFigures figures() const override { return in_->figures(); }
+    FrameWork work() const override { return in_->work(); }
 
 private:
     SDL_Window* w_;

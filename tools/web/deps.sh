@@ -36,9 +36,10 @@ FREETYPE_MODULES="autofit_module_class:FT_Module_Class tt_driver_class:FT_Driver
 cff_driver_class:FT_Driver_ClassRec psaux_module_class:FT_Module_Class psnames_module_class:FT_Module_Class
 pshinter_module_class:FT_Module_Class sfnt_module_class:FT_Module_Class ft_smooth_renderer_class:FT_Renderer_Class
 ft_raster1_renderer_class:FT_Renderer_Class"
-# options of freetype's own configuration switched off (the game's fonts are plain TrueType files:
-# no gzip-compressed or WOFF fonts)
-FREETYPE_OFF="FT_CONFIG_OPTION_USE_ZLIB"
+# options of freetype's own configuration switched off: gzip-compressed and WOFF fonts, and the
+# 55 KB table that makes up a Unicode map for fonts that lack one (the game's three fonts each
+# carry their own)
+FREETYPE_OFF="FT_CONFIG_OPTION_USE_ZLIB FT_CONFIG_OPTION_ADOBE_GLYPH_LIST"
 IMAGE_OPTS=("${FAST[@]}" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF
             -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF
             -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_INSTALL=ON

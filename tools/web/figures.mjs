@@ -57,19 +57,33 @@ const LIMIT = 300000;
 const recorder = `try { sessionStorage.setItem('grimbeak-test', '1'); } catch (e) {}
 (function () {
   // (builds that report effects_ms count the music in synth_ms already)
-  var f = window.__gbFrames = { t: [], room: [], step: [], synth: [], tex: [] };
+  // work: after a gap over 40 ms, what the game's frame in it did (builds that say: grimbeak_last_frame)
+  var f = window.__gbFrames = { t: [], room: [], step: [], synth: [], tex: [], work: [] };
   function frame(now) {
-    var r = '', s = 0, synth = 0, tex = 0;
+    var r = '', s = 0, synth = 0, tex = 0, work = '';
     try {
       if (window.Module && Module._grimbeak_room && Module.timing && Module.timing.firstFrame) {
         r = Module.UTF8ToString(Module._grimbeak_room()); s = Module._grimbeak_steps();
         { var st = JSON.parse(Module.UTF8ToString(Module._grimbeak_stats())); synth = st.effects_ms !== undefined ? st.synth_ms : st.synth_ms + (st.music_ms || 0); tex = st.texture_bytes; }
+        if (f.t.length && now - f.t[f.t.length - 1] > 40 && Module._grimbeak_last_frame) work = Module.UTF8ToString(Module._grimbeak_last_frame());
       }
     } catch (e) {}
-    f.t.push(now); f.room.push(r); f.step.push(s); f.synth.push(synth); f.tex.push(tex);
+    f.t.push(now); f.room.push(r); f.step.push(s); f.synth.push(synth); f.tex.push(tex); f.work.push(work);
     requestAnimationFrame(frame);
   }
   requestAnimationFrame(frame);
+  // the browser's own account of its long frames (over 50 ms): the scripts that ran in them and
+  // where the rendering began, so that time outside the game's frame can be told apart
+  try {
+    var loaf = window.__gbLoaf = [];
+    new PerformanceObserver(function (list) {
+      list.getEntries().forEach(function (e) {
+        loaf.push({ s: e.startTime, d: e.duration, r: e.renderStart, scripts: (e.scripts || []).filter(function (x) { return x.duration >= 5; }).map(function (x) {
+          return [x.invoker + (x.sourceFunctionName ? ' ' + x.sourceFunctionName : ''), x.duration, x.forcedStyleAndLayoutDuration || 0];
+        }) });
+      });
+    }).observe({ type: 'long-animation-frame', buffered: true });
+  } catch (e) {}
 })();`;
 
 async function open(site, rate, query) {
@@ -88,7 +102,19 @@ const steps = (p) => p.eval('Module._grimbeak_steps()');
 const stats = async (p) => JSON.parse(await p.eval('Module.UTF8ToString(Module._grimbeak_stats())'));
 async function waitSteps(p, n) { const s0 = await steps(p); await p.waitFor(`Module._grimbeak_steps() >= ${s0 + n}`, LIMIT, `${n} steps`); }
 async function waitRoom(p, name) { await p.waitFor(`Module.UTF8ToString(Module._grimbeak_room()) === ${JSON.stringify(name)}`, LIMIT, `room ${name}`); }
-const frames = (p) => p.eval('JSON.stringify(window.__gbFrames)').then(JSON.parse);
+const frames = (p) => p.eval('JSON.stringify({ f: window.__gbFrames, loaf: window.__gbLoaf || [] })').then((t) => {
+  const { f, loaf } = JSON.parse(t);
+  f.loaf = loaf;
+  return f;
+});
+// the browser's long frames within the gap that ends at frame i, with their scripts
+function browserText(f, i) {
+  if (!f.loaf || i < 1) return '';
+  const from = f.t[i - 1], to = f.t[i];
+  const over = f.loaf.filter((e) => e.s < to && e.s + e.d > from);
+  return over.map((e) => `browser frame ${e.d.toFixed(0)} ms (scripts: ${e.scripts.map(([n, d, l]) => `${n} ${d.toFixed(0)}${l >= 1 ? ` with ${l.toFixed(0)} forced layout` : ''}`).join(', ') || 'none over 5 ms'}; ` +
+    `rendering ${Math.max(0, e.s + e.d - e.r).toFixed(0)} ms)`).join('; ');
+}
 const heap = (p) => p.eval('Module.HEAP8.length');
 const canvasSize = (p) => p.eval('(function(){ var c = document.getElementById("canvas"); return [c.width, c.height]; })()');
 const mb = (b) => (b / 1048576).toFixed(1);
@@ -106,8 +132,26 @@ function gapFigures(f, from = 1, to = f.t.length) {
 }
 const gapText = (g) => `gaps ${g.over33}/${g.over50}/${g.over100} over 33/50/100 ms of ${g.n}, median ${g.median.toFixed(0)} ms, longest ${g.longest.toFixed(0)} ms`;
 
-// what the game did in the frame before a gap: sound and music made (ms) and textures added (MB)
-const what = ([, , , synth, tex]) => [synth > 0.5 ? `sound ${synth.toFixed(0)} ms` : '', Math.abs(tex) > 0.05 ? `textures ${tex > 0 ? '+' : ''}${tex.toFixed(1)} MB` : ''].filter(Boolean).join(', ');
+// what the game did in the frame before a gap: sound and music made (ms) and textures added (MB),
+// and where a build that says so spent the frame (`work`, from grimbeak_last_frame)
+const what = ([gap, , , synth, tex, work, browser]) => {
+  const parts = [synth > 0.5 ? `sound ${synth.toFixed(0)} ms` : '', Math.abs(tex) > 0.05 ? `textures ${tex > 0 ? '+' : ''}${tex.toFixed(1)} MB` : ''];
+  if (work) parts.push(workText(JSON.parse(work), gap));
+  if (browser) parts.push(browser);
+  return parts.filter(Boolean).join(', ');
+};
+function workText(w, gap) {
+  const ms = (v) => `${v.toFixed(0)}`;
+  const out = [`the game's frame ${ms(w.ms)} ms of it (${w.steps} steps, ${w.shown} drawn: steps ${ms(w.step_ms)}, of which drawing ${ms(w.draw_ms)}`];
+  if (w.drawn_rasters) out.push(`rasters made in the draw ${w.drawn_rasters} (${w.drawn_mpx.toFixed(2)} MP, ${ms(w.drawn_ms)} ms)`);
+  if (w.texts) out.push(`text ${w.texts} (${ms(w.text_ms)} ms)`);
+  out.push(`present ${ms(w.present_ms)}`, `background work ${ms(w.tasks_ms)}`);
+  if (w.handed) out.push(`rasters handed over ${w.handed} (${w.handed_mpx.toFixed(2)} MP)`);
+  if (w.prepare_ms >= 1) out.push(`art posted ${ms(w.prepare_ms)}`);
+  if (w.sound_ms >= 1) out.push(`sound ${ms(w.sound_ms)}`);
+  const notes = (w.notes || []).slice(0, 4).map(([n, t]) => `${n} ${ms(t)}`).join('; ');
+  return out.join(', ') + `)${notes ? '; longest pieces: ' + notes : ''}; outside the game's frame ${ms(Math.max(0, gap - w.ms))} ms`;
+}
 
 async function lion(site, rate) {
   const p = await open(site, rate, '?seed=7&room=rmLion&autoplay=1');
@@ -129,7 +173,7 @@ async function lion(site, rate) {
     // the longest gaps, with what the frame before each did, and when (ms after the page's start)
     const worst = [];
     for (let i = f0 + 2; i < f.t.length; i++)
-      worst.push([f.t[i] - f.t[i - 1], f.t[i], f.step[i], f.synth[i] - f.synth[i - 1], (f.tex[i] - f.tex[i - 1]) / 1048576]);
+      worst.push([f.t[i] - f.t[i - 1], f.t[i], f.step[i], f.synth[i] - f.synth[i - 1], (f.tex[i] - f.tex[i - 1]) / 1048576, f.work[i], browserText(f, i)]);
     worst.sort((a, b) => b[0] - a[0]);
     const longest = worst.slice(0, 3).map((w) => `${w[0].toFixed(0)} ms at ${w[1].toFixed(0)} ms (step ${w[2]}${what(w) ? '; ' + what(w) : ''})`).join(', ');
     return `${rate2.toFixed(2)} steps/s; ${gapText(g)} (${longest})${own}; canvas ${cw}x${ch} (drawing-size changes ${changes}); memory: wasm heap ${mb(peakHeap)} + ` +
@@ -183,7 +227,7 @@ async function session(site, rate) {
       const before = gapFigures(f, sec(i, -1) + 1, i), after = gapFigures(f, i, sec(i, 1) + 1);
       let at = i;
       for (let k = i; k <= sec(i, 1); k++) if (f.t[k] - f.t[k - 1] > f.t[at] - f.t[at - 1]) at = k;
-      const w = [0, '', 0, f.synth[at] - f.synth[at - 1], (f.tex[at] - f.tex[at - 1]) / 1048576];
+      const w = [f.t[at] - f.t[at - 1], '', 0, f.synth[at] - f.synth[at - 1], (f.tex[at] - f.tex[at - 1]) / 1048576, f.work[at], browserText(f, at)];
       lines.push(`${f.room[i - 1]} -> ${f.room[i]} (step ${f.step[i]}): longest gap ${before.longest.toFixed(0)} ms in the second before, ` +
         `${after.longest.toFixed(0)} ms in the second after (${after.over50} over 50, ${after.over100} over 100 ms; the longest at step ${f.step[at]}` +
         `${what(w) ? ', ' + what(w) : ''})`);
@@ -191,10 +235,10 @@ async function session(site, rate) {
     const all = gapFigures(f, start + 1);
     const worst = [];
     for (let i = start + 2; i < f.t.length; i++)
-      worst.push([f.t[i] - f.t[i - 1], f.room[i], f.step[i], f.synth[i] - f.synth[i - 1], (f.tex[i] - f.tex[i - 1]) / 1048576]);
+      worst.push([f.t[i] - f.t[i - 1], f.room[i], f.step[i], f.synth[i] - f.synth[i - 1], (f.tex[i] - f.tex[i - 1]) / 1048576, f.work[i], browserText(f, i)]);
     worst.sort((a, b) => b[0] - a[0]);
     const canvasBytes = cw * ch * 4 * 2;
-    lines.push(`whole session: ${gapText(all)}; longest: ${worst.slice(0, 8).map((w) => `${w[0].toFixed(0)} ms (${w[1]} step ${w[2]}${what(w) ? '; ' + what(w) : ''})`).join(', ')}`);
+    lines.push(`whole session: ${gapText(all)}; longest:\n      ${worst.slice(0, 8).map((w) => `${w[0].toFixed(0)} ms (${w[1]} step ${w[2]}${what(w) ? '; ' + what(w) : ''})`).join('\n      ')}`);
     lines.push(`steps ${st.steps}, tracks made ${st.tracks_made ?? '?'}, synthesizer ${st.synth_ms?.toFixed(0) ?? '?'} ms; memory peak: wasm heap ${mb(peakHeap)} + ` +
       `textures ${mb(st.peak_texture_bytes)} + canvas ${mb(canvasBytes)} = ${mb(peakHeap + st.peak_texture_bytes + canvasBytes)} MB (canvas ${cw}x${ch}, ` +
       `drawing-size changes ${await p.eval('JSON.stringify(Module.grimbeakDrawChanges || null)')})`);
