@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <set>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/sdl/frontend.h"
@@ -28,13 +30,21 @@ TEST(Assets, EverySpriteTheGameUsesIsDrawnAndLoads) {
 // for another, a pose whose feet reached lower would sink the contestant into the ground.
 TEST(Assets, EveryContestantPoseHasItsFeetOnTheBottomRow) {
     gt::load_game();
-    const std::regex pose(
-        "^spr(Chicken|Eagle|Shark|Camel|Penguin|Kanga|Elephant|Panda|Monkey|Bull|Lion)"
-        "(Stand|StandOpen|WalkL|WalkR|OpenL|OpenR|Jump|JumpOpen|JumpL|JumpR|JumpOpenL|JumpOpenR|Crouch|CrouchOpen|Duck|"
-        "DuckOpen)$");
+    // spr + contestant + pose, nothing before or after (matched by hand: GCC 12 warns inside
+    // std::regex in an optimized sanitized build)
+    const std::vector<std::string> who = {"Chicken", "Eagle", "Shark", "Camel", "Penguin", "Kanga",
+                                          "Elephant", "Panda", "Monkey", "Bull", "Lion"};
+    const std::set<std::string> poses = {"Stand", "StandOpen", "WalkL", "WalkR", "OpenL", "OpenR",
+                                         "Jump", "JumpOpen", "JumpL", "JumpR", "JumpOpenL", "JumpOpenR",
+                                         "Crouch", "CrouchOpen", "Duck", "DuckOpen"};
+    const auto is_pose = [&](const std::string& n) {
+        for (const std::string& w : who)
+            if (n.rfind("spr" + w, 0) == 0 && poses.count(n.substr(3 + w.size()))) return true;
+        return false;
+    };
     int checked = 0;
     for (const auto& n : eng::SpriteStore::get().names()) {
-        if (!std::regex_match(n, pose)) continue;
+        if (!is_pose(n)) continue;
         const eng::Sprite* s = eng::SpriteStore::get().find(n);
         EXPECT_EQ(s->origin_y, s->height) << n;
         EXPECT_EQ(s->mask(0).bottom, s->height - 1) << n;

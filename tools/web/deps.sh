@@ -36,10 +36,19 @@ FREETYPE_MODULES="autofit_module_class:FT_Module_Class tt_driver_class:FT_Driver
 cff_driver_class:FT_Driver_ClassRec psaux_module_class:FT_Module_Class psnames_module_class:FT_Module_Class
 pshinter_module_class:FT_Module_Class sfnt_module_class:FT_Module_Class ft_smooth_renderer_class:FT_Renderer_Class
 ft_raster1_renderer_class:FT_Renderer_Class"
-# options of freetype's own configuration switched off: gzip-compressed and WOFF fonts, and the
-# 55 KB table that makes up a Unicode map for fonts that lack one (the game's three fonts each
-# carry their own)
-FREETYPE_OFF="FT_CONFIG_OPTION_USE_ZLIB FT_CONFIG_OPTION_ADOBE_GLYPH_LIST"
+# options of freetype's own configuration switched off: gzip-compressed and WOFF fonts, the 55 KB
+# table that makes up a Unicode map for fonts that lack one (the game's three fonts each carry
+# their own), variable fonts, colour and bitmap glyphs, BDF properties, Mac resource-fork fonts,
+# SVG glyphs, incremental loading, and the character maps of kinds none of the fonts has (they
+# have formats 0, 4 and 6)
+FREETYPE_OFF="FT_CONFIG_OPTION_USE_ZLIB FT_CONFIG_OPTION_ADOBE_GLYPH_LIST TT_CONFIG_OPTION_GX_VAR_SUPPORT
+TT_CONFIG_OPTION_COLOR_LAYERS TT_CONFIG_OPTION_EMBEDDED_BITMAPS TT_CONFIG_OPTION_BDF FT_CONFIG_OPTION_MAC_FONTS
+FT_CONFIG_OPTION_GUESSING_EMBEDDED_RFORK FT_CONFIG_OPTION_SVG FT_CONFIG_OPTION_INCREMENTAL TT_CONFIG_CMAP_FORMAT_2
+TT_CONFIG_CMAP_FORMAT_8 TT_CONFIG_CMAP_FORMAT_10 TT_CONFIG_CMAP_FORMAT_13 TT_CONFIG_CMAP_FORMAT_14"
+# SDL's software renderer without its line and point drawing (the game draws neither; that path
+# fills rectangles, copies textures and draws triangles): a copy of SDL's source where those four
+# calls report "not supported", so their 56 KB of per-format drawing code stays out of the link
+SDL_NO_LINES="SDL_DrawPoints SDL_BlendPoints SDL_DrawLines SDL_BlendLines"
 IMAGE_OPTS=("${FAST[@]}" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF
             -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF
             -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_INSTALL=ON
@@ -49,7 +58,7 @@ TTF_OPTS=("${SMALL[@]}" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_H
 MIXER_OPTS=("${FAST[@]}" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF
             -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF
             -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF -DSDL2MIXER_INSTALL=ON)
-KEY="$(printf '%s\n' "${SDL2_OPTS[*]}" "${FREETYPE_OPTS[*]}" "$FREETYPE_MODULES" "$FREETYPE_OFF" "${IMAGE_OPTS[*]}" "${TTF_OPTS[*]}" \
+KEY="$(printf '%s\n' "${SDL2_OPTS[*]}" "$SDL_NO_LINES" "${FREETYPE_OPTS[*]}" "$FREETYPE_MODULES" "$FREETYPE_OFF" "${IMAGE_OPTS[*]}" "${TTF_OPTS[*]}" \
        "${MIXER_OPTS[*]}" "$(emcc --version | head -1)" | sha256sum | cut -c1-12)"
 PREFIX="$CACHE/prefix-$KEY"
 BLD="$CACHE/build-$KEY"
@@ -136,7 +145,25 @@ freetype_source() {
   echo "$dir"
 }
 
-build sdl2 "$(unpack libsdl2)" "${SDL2_OPTS[@]}" >&2 &
+# SDL's source with the software renderer's lines and points left out (see SDL_NO_LINES), in a copy
+sdl_source() {
+  local dir="$BLD/sdl2-src"
+  if [ ! -e "$dir/.lean" ]; then
+    rm -rf "$dir"
+    cp -a "$(unpack libsdl2)" "$dir"
+    local f="$dir/src/render/software/SDL_render_sw.c" stubs=""
+    for fn in $SDL_NO_LINES; do
+      grep -q "^ *$fn(" "$f" || { echo "web deps: SDL's software renderer has no call to $fn" >&2; exit 1; }
+      stubs+="#define $fn(...) SDL_Unsupported()\n"
+    done
+    grep -q '^#include "SDL_triangle.h"$' "$f" || { echo "web deps: SDL's software renderer has changed" >&2; exit 1; }
+    sed -i "s|^#include \"SDL_triangle.h\"\$|&\n$stubs|" "$f"
+    touch "$dir/.lean"
+  fi
+  echo "$dir"
+}
+
+build sdl2 "$(sdl_source)" "${SDL2_OPTS[@]}" >&2 &
 SDL_PID=$!
 build freetype "$(freetype_source)" "${FREETYPE_OPTS[@]}" >&2
 wait $SDL_PID

@@ -39,11 +39,30 @@ const room = (p) => p.eval('Module.UTF8ToString(Module._grimbeak_room())');
 const steps = (p) => p.eval('Module._grimbeak_steps()');
 const saveFile = (p) => p.eval(`(function(){ try { return new TextDecoder().decode(FS.readFile('${SAVE}')); } catch (e) { return ''; } })()`);
 const saveValue = (text, key) => { const m = new RegExp(`^${key}=(.*)$`, 'm').exec(text); return m ? m[1] : null; };
+// WebKitGTK 2.50's optimizing WebAssembly tier now and then makes the program trap during its
+// start-up or first steps ("RuntimeError: Out of bounds memory access" in the synthesizer's inner loops):
+// it comes and goes with when the background compiler finishes, and was never seen with that
+// tier off (JSC_useOMGJIT=false) nor in the other engines. Such a load is tried once more, and
+// counted and shown in the figures, so the suite still fails if it comes twice in a row.
+const traps = {};
 async function go(p, query) {
-  await p.navigate(`${origin}/${query}`);
-  await p.waitFor('window.grimbeakFailed || (window.Module && Module.timing && Module.timing.firstFrame)', LOAD_MS, 'the first frame');
-  const failed = await p.eval('window.grimbeakFailed || ""');
-  check(!failed, `the page says: ${failed}`);
+  for (let attempt = 0; ; attempt++) {
+    await p.navigate(`${origin}/${query}`);
+    // the first frame and a second of play (where such a trap comes), or the page's failure
+    await p.waitFor('window.grimbeakFailed || (window.Module && Module.timing && Module.timing.firstFrame && Module._grimbeak_steps() >= 30)',
+      LOAD_MS, 'the first frame and 30 steps');
+    const failed = await p.eval('window.grimbeakFailed || ""');
+    if (failed && p.name === 'WebKit' && attempt === 0 && failed === 'The game stopped') {
+      const errs = await p.errors();
+      if (errs.some((e) => /RuntimeError/.test(e))) {
+        traps[p.name] = (traps[p.name] ?? 0) + 1;
+        console.log(`note ${p.name}: the program trapped while loading ${query || '/'}; loading it once more. Page errors:\n    ${errs.join('\n    ')}`);
+        continue;
+      }
+    }
+    check(!failed, `the page says: ${failed}`);
+    return;
+  }
 }
 async function waitRoom(p, name, ms = ROOM_MS) {
   await p.waitFor(`Module.UTF8ToString(Module._grimbeak_room()) === ${JSON.stringify(name)}`, ms, `room ${name}`);
@@ -267,6 +286,7 @@ for (const e of engines) {
   else { console.error(`unknown engine ${e}`); process.exit(2); }
 }
 server.kill();
+for (const e of engines) if (e === 'webkit') figures.push(`WebKit: loads tried again after the program trapped: ${traps.WebKit ?? 0}`);
 console.log('\nfigures:');
 for (const f of figures) console.log('  ' + f);
 console.log(`\n${passed} passed, ${failures.length} failed`);
