@@ -166,12 +166,18 @@ for (const dpr of [1, 2]) {
     const ratio = Math.min(dpr, Math.sqrt(cap / (W * H)));
     const cw = await p.eval('document.getElementById("canvas").width');
     check(Math.abs(cw - W * ratio) <= 1, `the canvas is ${cw} px wide, not ${(W * ratio).toFixed(0)}`);
-    await sleep(800);
-    const shot = decodePng(await p.screenshot());
-    let lo = 255, hi = 0;
-    for (let i = 0; i < shot.data.length; i += 4 * 97) { lo = Math.min(lo, shot.data[i]); hi = Math.max(hi, shot.data[i]); }
-    check(hi - lo > 60, 'the first frame looks blank');
-    check(await p.eval('getComputedStyle(document.getElementById("loading")).display') === 'none', 'the loading screen stayed');
+    // (a busy machine may show the canvas and end the loading screen's fade some moments after
+    // the game drew its frame: waited for within a generous limit)
+    const spread = async () => {
+      const shot = decodePng(await p.screenshot());
+      let lo = 255, hi = 0;
+      for (let i = 0; i < shot.data.length; i += 4 * 97) { lo = Math.min(lo, shot.data[i]); hi = Math.max(hi, shot.data[i]); }
+      return hi - lo;
+    };
+    let contrast = await spread();
+    for (const t = Date.now(); contrast <= 60 && Date.now() - t < ROOM_MS; contrast = await spread()) await sleep(500);
+    check(contrast > 60, 'the first frame looks blank');
+    await p.waitFor('getComputedStyle(document.getElementById("loading")).display === "none"', ROOM_MS, 'the loading screen gone');
     const s = await stats(p);
     const first = await p.eval('Module.timing.firstFrame');
     figures.push(`DPR ${dpr}: first frame ${first.toFixed(0)} ms after navigation (${wall} ms as the test saw it); ` +
@@ -332,13 +338,14 @@ await test('hiding the page pauses the steps and the sound', async (keep) => {
   const rate = (await steps(p) - a0) / ((Date.now() - t0) / 1000);
   figures.push(`steps per second while visible (story): ${rate.toFixed(2)}`);
   await p.eval('grimbeakSetHidden(true), 1');
-  await sleep(300);
+  // the next frame sees the page hidden and pauses (however late it comes); from then on no step runs
+  await p.waitFor('JSON.parse(Module.UTF8ToString(Module._grimbeak_stats())).paused === 1', ROOM_MS, 'the game paused');
   const s0 = await steps(p);
   await sleep(1200);
   const s1 = await steps(p);
   check(s1 - s0 <= 1, `${s1 - s0} steps ran while hidden`);
   check((await stats(p)).paused === 1, 'not paused');
-  check(await audio(p) === 'suspended', `audio ${await audio(p)} while hidden`);
+  await p.waitFor('Module.grimbeakAudioState() === "suspended"', SAVE_MS, 'the sound suspended while hidden');
   await p.eval('grimbeakSetHidden(false), 1');
   await p.waitFor(`Module._grimbeak_steps() >= ${s1 + 20}`, ROOM_MS, 'the steps coming back');
   await p.waitFor('Module.grimbeakAudioState() === "running"', SAVE_MS, 'audio back');
