@@ -39,9 +39,10 @@ ft_raster1_renderer_class:FT_Renderer_Class"
 # options of freetype's own configuration switched off: gzip-compressed and WOFF fonts, the 55 KB
 # table that makes up a Unicode map for fonts that lack one (the game's three fonts each carry
 # their own), variable fonts, colour and bitmap glyphs, BDF properties, Mac resource-fork fonts,
-# SVG glyphs, incremental loading, and the character maps of kinds none of the fonts has (they
-# have formats 0, 4 and 6)
-FREETYPE_OFF="FT_CONFIG_OPTION_USE_ZLIB FT_CONFIG_OPTION_ADOBE_GLYPH_LIST TT_CONFIG_OPTION_GX_VAR_SUPPORT
+# SVG glyphs, incremental loading, the character maps of kinds none of the fonts has (they have
+# formats 0, 4 and 6), and the TrueType bytecode interpreter: the game asks for light hinting,
+# which freetype does with its auto-hinter for TrueType fonts whether or not the interpreter is there
+FREETYPE_OFF="TT_CONFIG_OPTION_BYTECODE_INTERPRETER FT_CONFIG_OPTION_USE_ZLIB FT_CONFIG_OPTION_ADOBE_GLYPH_LIST TT_CONFIG_OPTION_GX_VAR_SUPPORT
 TT_CONFIG_OPTION_COLOR_LAYERS TT_CONFIG_OPTION_EMBEDDED_BITMAPS TT_CONFIG_OPTION_BDF FT_CONFIG_OPTION_MAC_FONTS
 FT_CONFIG_OPTION_GUESSING_EMBEDDED_RFORK FT_CONFIG_OPTION_SVG FT_CONFIG_OPTION_INCREMENTAL TT_CONFIG_CMAP_FORMAT_2
 TT_CONFIG_CMAP_FORMAT_8 TT_CONFIG_CMAP_FORMAT_10 TT_CONFIG_CMAP_FORMAT_13 TT_CONFIG_CMAP_FORMAT_14"

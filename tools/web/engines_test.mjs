@@ -47,16 +47,20 @@ const saveValue = (text, key) => { const m = new RegExp(`^${key}=(.*)$`, 'm').ex
 const traps = {};
 async function go(p, query) {
   for (let attempt = 0; ; attempt++) {
-    await p.navigate(`${origin}/${query}`);
+    // the first time by address, a second time as a player would: the page's "Try again", which
+    // loads it afresh (a page left for another address may be kept frozen by WebKit in the middle
+    // of filling its offline cache)
+    if (attempt === 0) await p.navigate(`${origin}/${query}`);
+    else await p.eval('window.__gbLeft = 1, document.getElementById("retry").click(), 1');
     // the first frame and a second of play (where such a trap comes), or the page's failure
-    await p.waitFor('window.grimbeakFailed || (window.Module && Module.timing && Module.timing.firstFrame && Module._grimbeak_steps() >= 30)',
+    await p.waitFor('!window.__gbLeft && (window.grimbeakFailed || (window.Module && Module.timing && Module.timing.firstFrame && Module._grimbeak_steps() >= 30))',
       LOAD_MS, 'the first frame and 30 steps');
     const failed = await p.eval('window.grimbeakFailed || ""');
     if (failed && p.name === 'WebKit' && attempt === 0 && failed === 'The game stopped') {
       const errs = await p.errors();
       if (errs.some((e) => /RuntimeError/.test(e))) {
         traps[p.name] = (traps[p.name] ?? 0) + 1;
-        console.log(`note ${p.name}: the program trapped while loading ${query || '/'}; loading it once more. Page errors:\n    ${errs.join('\n    ')}`);
+        console.log(`note ${p.name}: the program trapped while loading ${query || '/'}; loading it once more (its "Try again"). Page errors:\n    ${errs.join('\n    ')}`);
         continue;
       }
     }
