@@ -942,14 +942,31 @@ TEST(SdlFrontend, AFrameThatMayNotWaitShowsAStandInWhileTheBandsGoOn) {
             EXPECT_FALSE(c.incomplete());
             EXPECT_EQ(c.stats().rasterized, made_before + 1);  // the whole raster, in the draw
             EXPECT_EQ(c.stats().stand_ins, 0);
+            tasks->finish();
+            EXPECT_EQ(c.stats().warmed, 0);
             continue;
         }
         if (k.budget_ms == 0) {
             EXPECT_TRUE(c.incomplete());
             EXPECT_EQ(c.stats().rasterized, made_before);  // nothing made in the draw
             tasks->finish();
+            // what was handed over between frames was drawn once out of sight as it came (the
+            // quarter-size raster and the full one), and the frame shows none of that
+            EXPECT_EQ(c.stats().handed, 2);
+            EXPECT_EQ(c.stats().warmed, 2);
             frame();
             EXPECT_FALSE(c.incomplete());
+            const std::string png = out_png("spread_handed.png");
+            ASSERT_TRUE(off->save_png(png, err)) << err;
+            Picture handed(png), whole(whole_png);
+            ASSERT_TRUE(handed.ok() && whole.ok());
+            long far = 0;
+            for (int y = 0; y < whole.h(); ++y)
+                for (int x = 0; x < whole.w(); ++x) {
+                    Rgb a = handed.at(x, y), b = whole.at(x, y);
+                    far += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 40;
+                }
+            EXPECT_LT(double(far) / (double(whole.w()) * whole.h()), 0.002);
             continue;
         }
         // one band made by the draw, and a quarter-size raster shown for the whole (the rest of

@@ -104,6 +104,7 @@ struct App {
     long hold = -1;            // stop stepping after this many steps (tests take screenshots there)
     std::string last_room;
     long room_frames = -1;     // frames drawn since the room changed
+    bool shown_first = false;  // the page told that the first frame is on the canvas
     double synth_ms = 0, art_ms = 0, load_ms = 0;
     double t_start = 0;
     size_t peak_texture_bytes = 0;
@@ -217,6 +218,14 @@ void fail(const std::string& msg) {
     emscripten_cancel_main_loop();
 }
 
+// The loading card goes once the first room's first frame is on the canvas: a first step whose
+// art is still coming is not shown, and the card fading then would uncover a bare page.
+void tell_first_frame(App& a) {
+    if (a.shown_first || !a.win || a.win->work().presented == 0) return;
+    a.shown_first = true;
+    gb_progress("done", 1.0);
+}
+
 // One stage of the loading per frame, so the page can draw the progress bar in between.
 bool load_step(App& a) {
     std::string err;
@@ -286,7 +295,7 @@ bool load_step(App& a) {
             a.last_room = a.e.room_name();
             a.room_frames = 0;
             ++a.stage;
-            gb_progress("done", 1.0);
+            tell_first_frame(a);
             return true;
         }
         default: return false;
@@ -414,6 +423,7 @@ void game_frame_body(App& a, double now) {
         if (bytes > a.peak_texture_bytes) a.peak_texture_bytes = bytes;
         if (a.turbo && emscripten_get_now() - now > 12) break;
     }
+    tell_first_frame(a);
 }
 
 void frame() {

@@ -93,6 +93,8 @@ void SdlCanvas::drop_textures() {
     if (target_) SDL_DestroyTexture(target_);
     target_ = nullptr;
     target_w_ = target_h_ = 0;
+    if (warm_) SDL_DestroyTexture(warm_);
+    warm_ = nullptr;
     if (frame_tex_) SDL_DestroyTexture(frame_tex_);
     frame_tex_ = nullptr;
     frame_w_ = frame_h_ = 0;
@@ -195,6 +197,7 @@ void SdlCanvas::set_transform_for_window() {
 
 void SdlCanvas::begin(const View& view, Color clear) {
     began_ = std::chrono::steady_clock::now();
+    in_frame_ = true;
     ++frame_;
     incomplete_ = false;
     ++stats_.frames;
@@ -323,6 +326,7 @@ void SdlCanvas::turn_onto_base() {
 void SdlCanvas::end() {
     overlay();
     evict();
+    in_frame_ = false;
     stats_.draw_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began_).count();
 }
 
@@ -910,6 +914,20 @@ void SdlCanvas::take_pending(const PendingKey& k, const std::shared_ptr<Pending>
     add_raster(list, *k.s, k.bucket, std::move(made), nullptr);
     spent_ms_ = saved;
     list.back().used = frame_;
+    if (spread_ && !in_frame_ && list.back().tex) warm(list.back().tex);
+}
+
+void SdlCanvas::warm(SDL_Texture* t) {
+    if (!warm_) {
+        warm_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1, 1);
+        if (!warm_) return;
+    }
+    SDL_Texture* was = SDL_GetRenderTarget(r_);
+    if (SDL_SetRenderTarget(r_, warm_) != 0) return;
+    const SDL_Rect src{0, 0, 1, 1}, dst{0, 0, 1, 1};
+    SDL_RenderCopy(r_, t, &src, &dst);
+    SDL_SetRenderTarget(r_, was);
+    ++stats_.warmed;
 }
 
 void SdlCanvas::sprite(const Sprite& s, int frame, double x, double y, double xscale, double yscale, double angle,

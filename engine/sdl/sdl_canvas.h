@@ -135,6 +135,7 @@ public:
         // (their pixels and time), rasters handed over from the background, lines of text made,
         // and the drawing itself (begin to end)
         long drawn_rasters = 0, handed = 0, texts_made = 0;
+        long warmed = 0;  // rasters handed over that were drawn once out of sight (see warm())
         double drawn_px = 0, drawn_ms = 0, handed_px = 0, text_ms = 0, draw_ms = 0;
     };
     Stats stats() const;
@@ -226,6 +227,14 @@ private:
     // left out being see-through.
     void copy_part(const Raster& r, SDL_Rect src, SDL_FRect dst);
     void take_pending(const PendingKey& k, const std::shared_ptr<Pending>& p);
+    // A texture handed over between frames, drawn once into a pixel out of sight: a browser's
+    // WebGL (ANGLE) puts a texture's pixels in place only when it is first drawn, so art made
+    // ready ahead would otherwise all arrive in the first frame that shows it (the first full
+    // frame of a room held one 100-190 ms frame at CPU 4x in software WebGL); drawn as it
+    // comes, each costs its own frame a little.
+    void warm(SDL_Texture* t);
+    SDL_Texture* warm_ = nullptr;
+    bool in_frame_ = false;
     void post_raster(const Sprite& s, int frame, int bucket, Tasks& tasks);
     void evict();
     void set_transform_for_window();

@@ -539,6 +539,7 @@ public:
                 }
             }
             SDL_RenderPresent(ren_);
+            ++work_.presented;
             if (last) running_ = false;
             return !last;
         }
@@ -591,9 +592,9 @@ public:
         // Nor is anything shown at start-up before the first room that lasts: a room left at the
         // end of the frame that would be the first shown (the start-up room, one step long) would
         // only stand frozen while the workers make the next room's art. The window shows nothing
-        // until that art is ready (without workers the art is made between frames, and that
-        // frame is shown meanwhile).
-        const bool left_already = !shown_any_ && tasks_->threaded() && e_.room_name() != drawn_room;
+        // until that art is ready (without workers it is made as the next room's frames need it,
+        // while the page's loading screen stays up).
+        const bool left_already = !shown_any_ && e_.room_name() != drawn_room;
         bool first_shown = false;
         if ((canvas_.incomplete() || left_already) && !last) {
             ++held_frames_;
@@ -602,6 +603,7 @@ public:
             const Uint64 p0 = SDL_GetPerformanceCounter();
             SDL_RenderPresent(ren_);
             work_.present_ms += ms_since(p0);
+            ++work_.presented;
             held_frames_ = 0;
             first_shown = !shown_any_;
             shown_any_ = true;
