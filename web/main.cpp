@@ -4,11 +4,12 @@
 // waits for the synthesizer before the first screen: the first room's track is made first, the
 // effects after it, each in a frame of its own, and other tracks when first played.
 //
-// The program starts with the art of the first screens only (the story, the main menu and the
-// screens its buttons lead to); the page downloads the rest while the story plays and writes it
-// into the program's files (/assets/later.txt lists them; until then they hold only their SVG's
-// opening tag). A room that draws any of that art is never entered before it has arrived: the
-// room change waits, the game holds still and the page shows a short wait.
+// The program starts with the story's art and font only; the page downloads the rest while the
+// story plays, in packages (first the menus' art and fonts, then everything else), and writes
+// each into the program's files (/assets/later.txt lists them by package; until then a picture
+// holds only its SVG's opening tag and a font is missing). A room that draws any of that is never
+// entered before it has arrived: the room change waits, the game holds still and the page shows a
+// short wait.
 //
 // For tests and development the page address may carry settings: ?seed=N&room=NAME&autoplay=1
 // (the built-in player), turbo=1 (as many steps as a frame allows), hold=N (stop after N steps).
@@ -21,7 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <unordered_set>
+#include <unordered_map>
 #include <cstdlib>
 #include <algorithm>
 #include <map>
@@ -61,7 +62,7 @@ EM_JS(void, gb_fail, (const char* message), {
     if (Module.grimbeakFail) Module.grimbeakFail(UTF8ToString(message));
 });
 EM_JS(void, gb_restart, (), { setTimeout(function () { location.reload(); }, 500); });
-EM_JS(int, gb_rest_arrived, (), { return Module.grimbeakRestArrived ? 1 : 0; });
+EM_JS(int, gb_packages, (), { return Module.grimbeakPackages | 0; });
 EM_JS(void, gb_waiting, (int on), {
     if (Module.grimbeakWaiting) Module.grimbeakWaiting(on != 0);
 });
@@ -112,8 +113,10 @@ struct App {
     double last_frame_at = 0, longest_gap = 0, longest_room_gap = 0;
     long gaps = 0, gaps_over_33 = 0, gaps_over_50 = 0, gaps_over_100 = 0, since_room = 1000;
     std::string stats_json;
-    // the art that arrives after the start (paths as the program reads them), until it has
-    std::unordered_set<std::string> later;
+    // the files that arrive after the start (paths as the program reads them), each with its
+    // package's bit in the page's count of packages arrived
+    std::unordered_map<std::string, int> later;
+    int all_packages = 0, font_packages = 0;
     bool rest_arrived = false;
     std::string waiting_for;  // a room whose art has not arrived yet, while the game waits for it
     long room_waits = 0;
@@ -137,14 +140,21 @@ std::string query_value(const std::string& q, const std::string& key) {
 }
 
 // Whether the art a room may draw is all here: its pieces and pictures (room_art), and for the
-// main menu its parade (the chicken and the runner of every open level).
+// main menu its parade (the chicken and the runner of every open level); and the fonts, which
+// every room but the start-up room and the story may use.
 bool room_ready(App& a, const std::string& room) {
     if (a.rest_arrived || a.later.empty()) return true;
-    if (gb_rest_arrived()) {
+    const int have = gb_packages();
+    if ((have & a.all_packages) == a.all_packages) {
         a.rest_arrived = true;
         a.later.clear();
         return true;
     }
+    auto missing = [&a, have](const std::string& path) {
+        auto it = a.later.find(path);
+        return it != a.later.end() && !(have & it->second);
+    };
+    if (room != first_room() && room != "rmStory" && (have & a.font_packages) != a.font_packages) return false;
     std::vector<const eng::Sprite*> art = room_art(a.e, room);
     const auto& store = eng::SpriteStore::get();
     // room_art leaves out the room's backdrops (the window makes them ready in pieces)
@@ -162,17 +172,28 @@ bool room_ready(App& a, const std::string& room) {
     }
     for (const eng::Sprite* s : art) {
         for (const std::string& f : s->files)
-            if (a.later.count(s->dir + "/" + f)) return false;
-        if (!s->around.empty() && a.later.count(s->dir + "/" + s->around)) return false;
+            if (missing(s->dir + "/" + f)) return false;
+        if (!s->around.empty() && missing(s->dir + "/" + s->around)) return false;
     }
     return true;
 }
 
-// The files listed as arriving later (none in a build without the split).
+// The files listed as arriving later, "PACKAGE PATH" a line (none in a build without the
+// split); the packages are counted in the order they first appear, as the page downloads them.
 void read_later(App& a) {
     std::ifstream in("/assets/later.txt");
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) a.later.insert("/assets/" + line);
+    std::vector<std::string> packages;
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(' ');
+        if (at == std::string::npos) continue;
+        const std::string pkg = line.substr(0, at);
+        auto p = std::find(packages.begin(), packages.end(), pkg);
+        if (p == packages.end()) p = packages.insert(p, pkg);
+        const int bit = 1 << int(p - packages.begin());
+        a.later.emplace(line.substr(at + 1), bit);
+        a.all_packages |= bit;
+        if (line.compare(at + 1, 7, "/fonts/") == 0) a.font_packages |= bit;
+    }
 }
 
 // The sound: the effects made between frames in the background, the music a piece at a time as
