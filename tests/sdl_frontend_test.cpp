@@ -913,8 +913,10 @@ TEST(SdlFrontend, AFrameThatMayNotWaitShowsAStandInWhileTheBandsGoOn) {
         bool spread;
         double budget_ms;
         bool prepared = true;  // made ready in the background first
+        bool after_held = false;  // the frame before the handing over was held back
     };
     for (const Case& k : {Case{"within the budget", true, 1e9}, Case{"past the budget", true, 0},
+                          Case{"past the budget, after a frame held back", true, 0, true, true},
                           Case{"spreading off", false, 1e9}, Case{"not made ready", true, 1e9, false}}) {
         SCOPED_TRACE(k.name);
         auto off = eng::sdl::Offscreen::make(1000, 500, {}, err);
@@ -949,11 +951,14 @@ TEST(SdlFrontend, AFrameThatMayNotWaitShowsAStandInWhileTheBandsGoOn) {
         if (k.budget_ms == 0) {
             EXPECT_TRUE(c.incomplete());
             EXPECT_EQ(c.stats().rasterized, made_before);  // nothing made in the draw
+            c.set_last_shown(!k.after_held);
             tasks->finish();
             // what was handed over between frames was drawn once out of sight as it came (the
-            // quarter-size raster and the full one), and the frame shows none of that
+            // quarter-size raster and the full one), and the frame shows none of that; after a
+            // frame held back nothing is (drawing elsewhere would send the held frame's drawing,
+            // still queued, to the screen)
             EXPECT_EQ(c.stats().handed, 2);
-            EXPECT_EQ(c.stats().warmed, 2);
+            EXPECT_EQ(c.stats().warmed, k.after_held ? 0 : 2);
             frame();
             EXPECT_FALSE(c.incomplete());
             const std::string png = out_png("spread_handed.png");

@@ -917,7 +917,7 @@ void SdlCanvas::take_pending(const PendingKey& k, const std::shared_ptr<Pending>
     add_raster(list, *k.s, k.bucket, std::move(made), nullptr);
     spent_ms_ = saved;
     list.back().used = frame_;
-    if (spread_ && !in_frame_ && list.back().tex) warm(list.back().tex);
+    if (spread_ && !in_frame_ && last_shown_ && list.back().tex) warm(list.back().tex);
 }
 
 void SdlCanvas::warm(SDL_Texture* t) {

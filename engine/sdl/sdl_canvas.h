@@ -117,6 +117,10 @@ public:
     // Milliseconds this frame's draws spent making rasters and texts so far.
     double spent_ms() const { return spent_ms_; }
     bool incomplete() const { return incomplete_; }
+    // Whether the last frame drawn was put on the screen. After one held back, its drawing waits
+    // unsent in the renderer's queue; drawing anything elsewhere would send it to the screen (a
+    // browser shows a WebGL canvas drawn into even without a present), so nothing is warmed then.
+    void set_last_shown(bool shown) { last_shown_ = shown; }
     // Frees every cached texture.
     void drop_textures();
     // Frees the rasters and text textures not drawn in the last `frames` frames and neither drawn
@@ -238,7 +242,7 @@ private:
     // comes, each costs its own frame a little.
     void warm(SDL_Texture* t);
     SDL_Texture* warm_ = nullptr;
-    bool in_frame_ = false;
+    bool in_frame_ = false, last_shown_ = true;
     void post_raster(const Sprite& s, int frame, int bucket, Tasks& tasks);
     void evict();
     void set_transform_for_window();

@@ -599,11 +599,13 @@ public:
         if ((canvas_.incomplete() || left_already) && !last) {
             ++held_frames_;
             ++held_total_;
+            canvas_.set_last_shown(false);
         } else {
             const Uint64 p0 = SDL_GetPerformanceCounter();
             SDL_RenderPresent(ren_);
             work_.present_ms += ms_since(p0);
             ++work_.presented;
+            canvas_.set_last_shown(true);
             held_frames_ = 0;
             first_shown = !shown_any_;
             shown_any_ = true;
