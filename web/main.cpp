@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "core/back.h"
 #include "core/globals.h"
 #include "core/levels.h"
 #include "core/player.h"
@@ -454,6 +455,9 @@ EMSCRIPTEN_KEEPALIVE void grimbeak_autoplay(int on) {
     if (g_app) g_app->autoplay = on != 0;
 }
 // The phone's back button (the page turns a history "back" into a held back key).
+// Whether the back key has to be held (a level's quit control counts two seconds of it); the
+// menus go back when it is let go.
+EMSCRIPTEN_KEEPALIVE int grimbeak_back_holds() { return g_app && g_app->stage >= 3 && g_app->e.count<ObjBack>() > 0; }
 EMSCRIPTEN_KEEPALIVE void grimbeak_back_key(int down) {
     if (g_app && g_app->stage >= 3) g_app->e.input().raw_key(eng::Key::Backspace, down != 0);
 }

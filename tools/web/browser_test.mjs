@@ -266,6 +266,16 @@ await test('taps skip a seen story and move through the menus to a level; swipe,
   await waitPlayer(p);
   await p.eval('history.back(), 1');
   await waitRoom(p, 'rmLevelSelect');
+  // in the menus it goes back at once (a press, not the level's two-second hold)
+  await waitSteps(p, 10);
+  // the next back press needs a gesture in between (a key the game does not use)
+  for (const type of ['keyDown', 'keyUp']) await p.send('Input.dispatchKeyEvent', { type, key: 'Shift', code: 'ShiftLeft', windowsVirtualKeyCode: 16 });
+  await waitSteps(p, 10);
+  const before = await p.eval('Module._grimbeak_steps()');
+  await p.eval('history.back(), 1');
+  await waitRoom(p, 'rmMainMenu');
+  const took = (await p.eval('Module._grimbeak_steps()')) - before;
+  check(took < 45, `the level select went back ${took} steps after the back button (a level's hold is 69)`);
 });
 
 await test('the music switch is remembered', async (keep) => {
