@@ -462,12 +462,7 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
                 const int small = std::max(1, bucket / 4);
                 int w, h;
                 raster_size(s, small, w, h);
-                Made made = make_raster(s, frame, w, h, is_layer_piece(s));
-                spent_ms_ += made.ms;
-                ++stats_.drawn_rasters;
-                stats_.drawn_ms += made.ms;
-                stats_.drawn_px += double(w) * h;
-                if (made.ms >= 1) note_work(raster_note("stand-in", s, w, h), made.ms);
+                Made made = make_in_draw(s, frame, w, h, "stand-in");
                 ++stats_.stand_ins;
                 Raster* r = add_raster(list, s, small, std::move(made), near);
                 if (r && r->tex) r->used = frame_;
@@ -515,13 +510,17 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
         near->used = frame_;
         return near;
     }
+    return add_raster(list, s, bucket, make_in_draw(s, frame, w, h, "drawn"), near);
+}
+
+SdlCanvas::Made SdlCanvas::make_in_draw(const Sprite& s, int frame, int w, int h, const char* what) {
     Made made = make_raster(s, frame, w, h, is_layer_piece(s));
     spent_ms_ += made.ms;
     ++stats_.drawn_rasters;
     stats_.drawn_ms += made.ms;
     stats_.drawn_px += double(w) * h;
-    if (made.ms >= 1) note_work(raster_note("drawn", s, w, h), made.ms);
-    return add_raster(list, s, bucket, std::move(made), near);
+    if (made.ms >= 1) note_work(raster_note(what, s, w, h), made.ms);
+    return made;
 }
 
 SdlCanvas::Made SdlCanvas::make_raster(const Sprite& s, int frame, int w, int h, bool trim) {

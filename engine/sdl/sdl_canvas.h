@@ -170,6 +170,9 @@ private:
     };
     // `trim`: the texture may leave out wide see-through margins.
     static Made make_raster(const Sprite& s, int frame, int w, int h, bool trim);
+    // A raster made by the draw itself: counted against the frame's budget and in the figures,
+    // its time noted under `what`.
+    Made make_in_draw(const Sprite& s, int frame, int w, int h, const char* what);
     static void finish_raster(Made& m, bool trim);  // the order, the part to keep, opacity
     struct SpriteTex {
         std::vector<std::vector<Raster>> frames;
