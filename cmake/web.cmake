@@ -77,12 +77,13 @@ macro(web_targets)
     COMMENT "Making the collision shapes of the art" VERBATIM)
   add_custom_target(web_shapes_made DEPENDS "${CMAKE_BINARY_DIR}/masks.stamp")
 
-  # The data split in two (tools/web/split.mjs): what the first screens draw, preloaded with the
-  # program, and the rest of the art and shapes, which the page downloads while the story plays.
+  # The data split in three (tools/web/split.mjs): what the story draws, preloaded with the
+  # program, then the menus' art and fonts and the rest of the art and shapes, which the page
+  # downloads while the story plays.
   file(GLOB_RECURSE _split_in CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/sprites/*" "${CMAKE_SOURCE_DIR}/assets/touch/*")
   add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/split.stamp"
     COMMAND "${GRIMBEAK_NODE}" "${CMAKE_SOURCE_DIR}/tools/web/split.mjs" "${CMAKE_SOURCE_DIR}/assets"
-            "${CMAKE_BINARY_DIR}/masks" "${WEB_FONT_DIR}" "${CMAKE_BINARY_DIR}/first" "${CMAKE_BINARY_DIR}/web-out/rest"
+            "${CMAKE_BINARY_DIR}/masks" "${WEB_FONT_DIR}" "${CMAKE_BINARY_DIR}/first" "${CMAKE_BINARY_DIR}/web-out/later"
     COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/split.stamp"
     DEPENDS "${CMAKE_BINARY_DIR}/masks.stamp" "${CMAKE_SOURCE_DIR}/tools/web/split.mjs" ${_split_in}
     COMMENT "Splitting the art into the first screens' and the rest" VERBATIM)

@@ -535,12 +535,16 @@ std::map<std::string, eng::Pcm> render_game_sounds() {
 }
 
 std::map<std::string, double> game_sound_lengths() {
-    std::map<std::string, double> out;
-    for (const Entry& e : kSounds) {
-        eng::synth::Song s = eng::synth::parse(e.text, e.name);
-        out[std::string(e.name)] = double(s.frames(44100)) / 44100.0;
-    }
-    return out;
+    // every song parsed once (start-up asks twice: for the silent start and for the audio device)
+    static const std::map<std::string, double> lengths = [] {
+        std::map<std::string, double> out;
+        for (const Entry& e : kSounds) {
+            eng::synth::Song s = eng::synth::parse(e.text, e.name);
+            out[std::string(e.name)] = double(s.frames(44100)) / 44100.0;
+        }
+        return out;
+    }();
+    return lengths;
 }
 
 eng::Pcm render_game_sound(const std::string& name) {

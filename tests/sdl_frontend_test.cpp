@@ -889,8 +889,8 @@ TEST(SdlFrontend, ABigSceneIsMadeInBandsWithoutThreadsAndLooksAsMadeInOnePiece) 
 namespace {
 
 // Without threads, a frame that may wait no longer for a big raster still coming in bands never
-// makes it in one piece: within its raster budget it makes the raster's next band itself and
-// shows a quarter-size one meanwhile; past the budget it stays incomplete (the window keeps the
+// makes it in one piece: within its raster budget it shows a quarter-size one (made first, when
+// there is nothing to stand in) and makes the raster's next bands itself in the frames after; past the budget it stays incomplete (the window keeps the
 // last frame up); with the spreading off (a screenshot's last frame) it makes the raster whole.
 // The raster finished band by band in the draws looks as the one made in one piece.
 TEST(SdlFrontend, AFrameThatMayNotWaitShowsAStandInWhileTheBandsGoOn) {
@@ -913,8 +913,10 @@ TEST(SdlFrontend, AFrameThatMayNotWaitShowsAStandInWhileTheBandsGoOn) {
         bool spread;
         double budget_ms;
         bool prepared = true;  // made ready in the background first
+        bool after_held = false;  // the frame before the handing over was held back
     };
     for (const Case& k : {Case{"within the budget", true, 1e9}, Case{"past the budget", true, 0},
+                          Case{"past the budget, after a frame held back", true, 0, true, true},
                           Case{"spreading off", false, 1e9}, Case{"not made ready", true, 1e9, false}}) {
         SCOPED_TRACE(k.name);
         auto off = eng::sdl::Offscreen::make(1000, 500, {}, err);
@@ -942,18 +944,38 @@ TEST(SdlFrontend, AFrameThatMayNotWaitShowsAStandInWhileTheBandsGoOn) {
             EXPECT_FALSE(c.incomplete());
             EXPECT_EQ(c.stats().rasterized, made_before + 1);  // the whole raster, in the draw
             EXPECT_EQ(c.stats().stand_ins, 0);
+            tasks->finish();
+            EXPECT_EQ(c.stats().warmed, 0);
             continue;
         }
         if (k.budget_ms == 0) {
             EXPECT_TRUE(c.incomplete());
             EXPECT_EQ(c.stats().rasterized, made_before);  // nothing made in the draw
+            c.set_last_shown(!k.after_held);
             tasks->finish();
+            // what was handed over between frames was drawn once out of sight as it came (the
+            // quarter-size raster and the full one), and the frame shows none of that; after a
+            // frame held back nothing is (drawing elsewhere would send the held frame's drawing,
+            // still queued, to the screen)
+            EXPECT_EQ(c.stats().handed, 2);
+            EXPECT_EQ(c.stats().warmed, k.after_held ? 0 : 2);
             frame();
             EXPECT_FALSE(c.incomplete());
+            const std::string png = out_png("spread_handed.png");
+            ASSERT_TRUE(off->save_png(png, err)) << err;
+            Picture handed(png), whole(whole_png);
+            ASSERT_TRUE(handed.ok() && whole.ok());
+            long far = 0;
+            for (int y = 0; y < whole.h(); ++y)
+                for (int x = 0; x < whole.w(); ++x) {
+                    Rgb a = handed.at(x, y), b = whole.at(x, y);
+                    far += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 40;
+                }
+            EXPECT_LT(double(far) / (double(whole.w()) * whole.h()), 0.002);
             continue;
         }
-        // one band made by the draw, and a quarter-size raster shown for the whole (the rest of
-        // the bands posted, where nothing had been)
+        // a quarter-size raster made and shown for the whole, and no band yet (the bands posted,
+        // where nothing had been): the frame can be shown at once
         EXPECT_FALSE(c.incomplete());
         EXPECT_GE(tasks->pending(), 2);
         EXPECT_EQ(c.stats().stand_ins, 1);
@@ -966,14 +988,14 @@ TEST(SdlFrontend, AFrameThatMayNotWaitShowsAStandInWhileTheBandsGoOn) {
             ASSERT_TRUE(p.ok());
             EXPECT_TRUE(near(p.at(500, 250), Rgb{0xe0, 0x40, 0x20}, 24));  // the picture, scaled up
         }
-        // each later frame makes one band more; the fourth band finishes the raster
+        // each later frame makes one band more; the last band finishes the raster
         int frames = 1;
         while (c.stats().sprite_textures < 2 && frames < 10) {
             frame();
             ++frames;
             EXPECT_FALSE(c.incomplete());
         }
-        EXPECT_EQ(frames, int(std::ceil(full_px / (160.0 * 1024))));  // one band a frame (bands of 160 K pixels)
+        EXPECT_EQ(frames, 1 + int(std::ceil(full_px / (160.0 * 1024))));  // then one band a frame (bands of 160 K pixels)
         EXPECT_GE(frames, 3);
         const long stand_ins = c.stats().stand_ins;
         frame();

@@ -217,3 +217,41 @@ TEST(Window, StepsNotDrawnMoveTheGameOnAsDrawnOnesDo) {
         EXPECT_LT(third.frames, all.frames / 2) << room;
     }
 }
+
+// Without worker threads (the browser) the start-up room, left after its one step, is never put
+// on the screen: the first frame presented is the next room's, with its art, so the page's loading
+// screen never gives way to a bare frame of the room colour.
+TEST(Window, WithoutThreadsTheFirstFramePresentedIsTheFirstRoomThatLasts) {
+    gt::load_game();
+    const std::string dir = ::testing::TempDir() + "/grimbeak_window_first_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    {
+        Globals g;
+        g.save_dir = dir;
+        eng::Engine e;
+        setup_engine(e, g);
+        eng::SilentAudio audio;
+        e.seed(5, true);
+        std::unique_ptr<eng::Tasks> tasks = eng::make_inline_tasks();
+        eng::sdl::WindowOptions w;
+        w.width = 600;
+        w.height = 320;
+        w.audio = &audio;
+        w.tasks = tasks.get();
+        w.start = [&] { e.start(first_room()); };
+        auto win = eng::sdl::GameWindow::open(e, w);
+        ASSERT_TRUE(win) << "SDL_VIDEODRIVER=dummy is needed";
+        win->poll(0);
+        win->tick(0);
+        ASSERT_NE(e.room_name(), first_room()) << "the start-up room lasts one step";
+        EXPECT_EQ(win->work().presented, 0) << "the start-up room's frame was put on the screen";
+        for (int i = 0; i < 300 && win->work().presented == 0; ++i) {
+            win->poll(0);
+            tasks->poll(4);
+            win->tick(0);
+        }
+        EXPECT_GT(win->work().presented, 0) << "no frame came";
+        EXPECT_FALSE(win->canvas().incomplete()) << "the first frame presented lacked its art";
+    }
+    std::filesystem::remove_all(dir);
+}

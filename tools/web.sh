@@ -21,7 +21,7 @@ case "${1:-}" in
 esac
 
 PACKAGES=(emscripten node-acorn nodejs dpkg-dev cmake ninja-build fontconfig
-          fonts-comic-neue fonts-leckerli-one fonts-dosis)
+          fonts-comic-neue fonts-leckerli-one fonts-dosis python3-fonttools)
 command -v npm >/dev/null || PACKAGES+=(npm)  # (a node from elsewhere may bring its own npm)
 [ "$MODE" = test ] && PACKAGES+=(chromium firefox-esr webkit2gtk-driver xvfb xauth)
 missing=()
@@ -57,7 +57,7 @@ rm -rf "$SITE"
 mkdir -p "$SITE/fonts" "$ICONS"
 cp web/index.html web/manifest.webmanifest "$SITE/"
 cp assets/icon/grimbeak.svg "$SITE/icon.svg"
-cp "$B/fonts/LeckerliOne-Regular.ttf" "$SITE/fonts/"  # the loading screen's title, before the data arrives
+# (the loading screen's title font, cut down, is put there by finish.mjs: the page hands it to the game)
 ICON() { node --no-experimental-fetch "$B/web_icon.js" assets/icon/grimbeak.svg "$ICONS/$1" "${@:2}"; }
 for s in 180 192 512; do
   [ "$ICONS/icon-$s.png" -nt assets/icon/grimbeak.svg ] || ICON "icon-$s.png" "$s"

@@ -4,11 +4,12 @@
 // waits for the synthesizer before the first screen: the first room's track is made first, the
 // effects after it, each in a frame of its own, and other tracks when first played.
 //
-// The program starts with the art of the first screens only (the story, the main menu and the
-// screens its buttons lead to); the page downloads the rest while the story plays and writes it
-// into the program's files (/assets/later.txt lists them; until then they hold only their SVG's
-// opening tag). A room that draws any of that art is never entered before it has arrived: the
-// room change waits, the game holds still and the page shows a short wait.
+// The program starts with the story's art and font only; the page downloads the rest while the
+// story plays, in packages (first the menus' art and fonts, then everything else), and writes
+// each into the program's files (/assets/later.txt lists them by package; until then a picture
+// holds only its SVG's opening tag and a font is missing). A room that draws any of that is never
+// entered before it has arrived: the room change waits, the game holds still and the page shows a
+// short wait.
 //
 // For tests and development the page address may carry settings: ?seed=N&room=NAME&autoplay=1
 // (the built-in player), turbo=1 (as many steps as a frame allows), hold=N (stop after N steps).
@@ -21,7 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <unordered_set>
+#include <unordered_map>
 #include <cstdlib>
 #include <algorithm>
 #include <map>
@@ -30,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "core/back.h"
 #include "core/globals.h"
 #include "core/levels.h"
 #include "core/player.h"
@@ -61,7 +63,7 @@ EM_JS(void, gb_fail, (const char* message), {
     if (Module.grimbeakFail) Module.grimbeakFail(UTF8ToString(message));
 });
 EM_JS(void, gb_restart, (), { setTimeout(function () { location.reload(); }, 500); });
-EM_JS(int, gb_rest_arrived, (), { return Module.grimbeakRestArrived ? 1 : 0; });
+EM_JS(int, gb_packages, (), { return Module.grimbeakPackages | 0; });
 EM_JS(void, gb_waiting, (int on), {
     if (Module.grimbeakWaiting) Module.grimbeakWaiting(on != 0);
 });
@@ -103,6 +105,7 @@ struct App {
     long hold = -1;            // stop stepping after this many steps (tests take screenshots there)
     std::string last_room;
     long room_frames = -1;     // frames drawn since the room changed
+    bool shown_first = false;  // the page told that the first frame is on the canvas
     double synth_ms = 0, art_ms = 0, load_ms = 0;
     double t_start = 0;
     size_t peak_texture_bytes = 0;
@@ -111,8 +114,10 @@ struct App {
     double last_frame_at = 0, longest_gap = 0, longest_room_gap = 0;
     long gaps = 0, gaps_over_33 = 0, gaps_over_50 = 0, gaps_over_100 = 0, since_room = 1000;
     std::string stats_json;
-    // the art that arrives after the start (paths as the program reads them), until it has
-    std::unordered_set<std::string> later;
+    // the files that arrive after the start (paths as the program reads them), each with its
+    // package's bit in the page's count of packages arrived
+    std::unordered_map<std::string, int> later;
+    int all_packages = 0, font_packages = 0;
     bool rest_arrived = false;
     std::string waiting_for;  // a room whose art has not arrived yet, while the game waits for it
     long room_waits = 0;
@@ -136,14 +141,21 @@ std::string query_value(const std::string& q, const std::string& key) {
 }
 
 // Whether the art a room may draw is all here: its pieces and pictures (room_art), and for the
-// main menu its parade (the chicken and the runner of every open level).
+// main menu its parade (the chicken and the runner of every open level); and the fonts, which
+// every room but the start-up room and the story may use.
 bool room_ready(App& a, const std::string& room) {
     if (a.rest_arrived || a.later.empty()) return true;
-    if (gb_rest_arrived()) {
+    const int have = gb_packages();
+    if ((have & a.all_packages) == a.all_packages) {
         a.rest_arrived = true;
         a.later.clear();
         return true;
     }
+    auto missing = [&a, have](const std::string& path) {
+        auto it = a.later.find(path);
+        return it != a.later.end() && !(have & it->second);
+    };
+    if (room != first_room() && room != "rmStory" && (have & a.font_packages) != a.font_packages) return false;
     std::vector<const eng::Sprite*> art = room_art(a.e, room);
     const auto& store = eng::SpriteStore::get();
     // room_art leaves out the room's backdrops (the window makes them ready in pieces)
@@ -161,17 +173,28 @@ bool room_ready(App& a, const std::string& room) {
     }
     for (const eng::Sprite* s : art) {
         for (const std::string& f : s->files)
-            if (a.later.count(s->dir + "/" + f)) return false;
-        if (!s->around.empty() && a.later.count(s->dir + "/" + s->around)) return false;
+            if (missing(s->dir + "/" + f)) return false;
+        if (!s->around.empty() && missing(s->dir + "/" + s->around)) return false;
     }
     return true;
 }
 
-// The files listed as arriving later (none in a build without the split).
+// The files listed as arriving later, "PACKAGE PATH" a line (none in a build without the
+// split); the packages are counted in the order they first appear, as the page downloads them.
 void read_later(App& a) {
     std::ifstream in("/assets/later.txt");
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) a.later.insert("/assets/" + line);
+    std::vector<std::string> packages;
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(' ');
+        if (at == std::string::npos) continue;
+        const std::string pkg = line.substr(0, at);
+        auto p = std::find(packages.begin(), packages.end(), pkg);
+        if (p == packages.end()) p = packages.insert(p, pkg);
+        const int bit = 1 << int(p - packages.begin());
+        a.later.emplace(line.substr(at + 1), bit);
+        a.all_packages |= bit;
+        if (line.compare(at + 1, 7, "/fonts/") == 0) a.font_packages |= bit;
+    }
 }
 
 // The sound: the effects made between frames in the background, the music a piece at a time as
@@ -194,6 +217,14 @@ void fail(const std::string& msg) {
     std::fprintf(stderr, "grimbeak: %s\n", msg.c_str());
     gb_fail(msg.c_str());
     emscripten_cancel_main_loop();
+}
+
+// The loading card goes once the first room's first frame is on the canvas: a first step whose
+// art is still coming is not shown, and the card fading then would uncover a bare page.
+void tell_first_frame(App& a) {
+    if (a.shown_first || !a.win || a.win->work().presented == 0) return;
+    a.shown_first = true;
+    gb_progress("done", 1.0);
 }
 
 // One stage of the loading per frame, so the page can draw the progress bar in between.
@@ -265,7 +296,7 @@ bool load_step(App& a) {
             a.last_room = a.e.room_name();
             a.room_frames = 0;
             ++a.stage;
-            gb_progress("done", 1.0);
+            tell_first_frame(a);
             return true;
         }
         default: return false;
@@ -393,6 +424,7 @@ void game_frame_body(App& a, double now) {
         if (bytes > a.peak_texture_bytes) a.peak_texture_bytes = bytes;
         if (a.turbo && emscripten_get_now() - now > 12) break;
     }
+    tell_first_frame(a);
 }
 
 void frame() {
@@ -423,6 +455,9 @@ EMSCRIPTEN_KEEPALIVE void grimbeak_autoplay(int on) {
     if (g_app) g_app->autoplay = on != 0;
 }
 // The phone's back button (the page turns a history "back" into a held back key).
+// Whether the back key has to be held (a level's quit control counts two seconds of it); the
+// menus go back when it is let go.
+EMSCRIPTEN_KEEPALIVE int grimbeak_back_holds() { return g_app && g_app->stage >= 3 && g_app->e.count<ObjBack>() > 0; }
 EMSCRIPTEN_KEEPALIVE void grimbeak_back_key(int down) {
     if (g_app && g_app->stage >= 3) g_app->e.input().raw_key(eng::Key::Backspace, down != 0);
 }

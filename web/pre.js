@@ -212,13 +212,15 @@
   Module.grimbeakTakeLock = takeLock;
 
   // ---- Android's back button: a history "back" arrives as the back key, held long enough to
-  // quit a level (the quit control needs two seconds of holding)
+  // quit a level (the quit control needs two seconds of holding); in the menus, which go back
+  // when the key is let go, a short press
   var backTimer = null;
   function back() {
     if (!Module._grimbeak_back_key) return;
+    var hold = Module._grimbeak_back_holds && !Module._grimbeak_back_holds() ? 150 : 2300;
     Module._grimbeak_back_key(1);
     clearTimeout(backTimer);
-    backTimer = setTimeout(function () { Module._grimbeak_back_key(0); }, 2300);
+    backTimer = setTimeout(function () { Module._grimbeak_back_key(0); }, hold);
   }
   // The extra history entry is made on a gesture (browsers skip entries made without one when
   // going back), and again on the next gesture after each back press.

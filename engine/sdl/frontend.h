@@ -117,6 +117,7 @@ struct FrameFigures {
 struct FrameWork {
     double step_ms = 0, present_ms = 0, tasks_ms = 0, prepare_ms = 0;
     long steps = 0, shown = 0;
+    long presented = 0;  // frames put on the screen (a drawn frame still lacking art is held back)
 };
 
 class SdlCanvas;

@@ -93,6 +93,8 @@ void SdlCanvas::drop_textures() {
     if (target_) SDL_DestroyTexture(target_);
     target_ = nullptr;
     target_w_ = target_h_ = 0;
+    if (warm_) SDL_DestroyTexture(warm_);
+    warm_ = nullptr;
     if (frame_tex_) SDL_DestroyTexture(frame_tex_);
     frame_tex_ = nullptr;
     frame_w_ = frame_h_ = 0;
@@ -195,6 +197,7 @@ void SdlCanvas::set_transform_for_window() {
 
 void SdlCanvas::begin(const View& view, Color clear) {
     began_ = std::chrono::steady_clock::now();
+    in_frame_ = true;
     ++frame_;
     incomplete_ = false;
     ++stats_.frames;
@@ -323,6 +326,7 @@ void SdlCanvas::turn_onto_base() {
 void SdlCanvas::end() {
     overlay();
     evict();
+    in_frame_ = false;
     stats_.draw_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began_).count();
 }
 
@@ -429,7 +433,10 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
             Made made = std::exchange(p->made, Made{});
             return add_raster(list, s, bucket, std::move(made), near);
         }
-        if (p->banded && spread_ && !p->claimed && spent_ms_ < budget_ms_) {
+        // (a frame that may not wait and has nothing to stand in first makes its quarter-size
+        // stand-in below, so that it can be shown; the bands go on in the next frames)
+        const bool can_wait = hold_ok_ || (near && near->tex);
+        if (p->banded && spread_ && !p->claimed && spent_ms_ < budget_ms_ && can_wait) {
             // in bands between frames: the draw that needs it makes its next band now
             const auto t0 = std::chrono::steady_clock::now();
             next_band(*p);
@@ -449,18 +456,13 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
                 ++stats_.stand_ins;
                 return near;
             }
-            if (!hold_ok_ && spent_ms_ < budget_ms_) {
+            if (!hold_ok_ && (spent_ms_ < budget_ms_ || must_show_)) {
                 // may not wait, and the bands are still on the way: a quarter-size raster now
                 // (a sixteenth of the pixels), scaled up until they are done
                 const int small = std::max(1, bucket / 4);
                 int w, h;
                 raster_size(s, small, w, h);
-                Made made = make_raster(s, frame, w, h, is_layer_piece(s));
-                spent_ms_ += made.ms;
-                ++stats_.drawn_rasters;
-                stats_.drawn_ms += made.ms;
-                stats_.drawn_px += double(w) * h;
-                if (made.ms >= 1) note_work(raster_note("stand-in", s, w, h), made.ms);
+                Made made = make_in_draw(s, frame, w, h, "stand-in");
                 ++stats_.stand_ins;
                 Raster* r = add_raster(list, s, small, std::move(made), near);
                 if (r && r->tex) r->used = frame_;
@@ -469,7 +471,7 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
             incomplete_ = true;
             return near;
         }
-        if (spread_ && !p->claimed && spent_ms_ >= budget_ms_) {
+        if (spread_ && !p->claimed && spent_ms_ >= budget_ms_ && !(must_show_ && !hold_ok_)) {
             // its piece of work is still to come and this frame has made enough: it waits for
             // the next frame (a raster of another size stands in meanwhile, if there is one)
             if (near && near->tex) {
@@ -508,13 +510,17 @@ const SdlCanvas::Raster* SdlCanvas::raster(const Sprite& s, int frame, double ra
         near->used = frame_;
         return near;
     }
+    return add_raster(list, s, bucket, make_in_draw(s, frame, w, h, "drawn"), near);
+}
+
+SdlCanvas::Made SdlCanvas::make_in_draw(const Sprite& s, int frame, int w, int h, const char* what) {
     Made made = make_raster(s, frame, w, h, is_layer_piece(s));
     spent_ms_ += made.ms;
     ++stats_.drawn_rasters;
     stats_.drawn_ms += made.ms;
     stats_.drawn_px += double(w) * h;
-    if (made.ms >= 1) note_work(raster_note("drawn", s, w, h), made.ms);
-    return add_raster(list, s, bucket, std::move(made), near);
+    if (made.ms >= 1) note_work(raster_note(what, s, w, h), made.ms);
+    return made;
 }
 
 SdlCanvas::Made SdlCanvas::make_raster(const Sprite& s, int frame, int w, int h, bool trim) {
@@ -910,6 +916,20 @@ void SdlCanvas::take_pending(const PendingKey& k, const std::shared_ptr<Pending>
     add_raster(list, *k.s, k.bucket, std::move(made), nullptr);
     spent_ms_ = saved;
     list.back().used = frame_;
+    if (spread_ && !in_frame_ && last_shown_ && list.back().tex) warm(list.back().tex);
+}
+
+void SdlCanvas::warm(SDL_Texture* t) {
+    if (!warm_) {
+        warm_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1, 1);
+        if (!warm_) return;
+    }
+    SDL_Texture* was = SDL_GetRenderTarget(r_);
+    if (SDL_SetRenderTarget(r_, warm_) != 0) return;
+    const SDL_Rect src{0, 0, 1, 1}, dst{0, 0, 1, 1};
+    SDL_RenderCopy(r_, t, &src, &dst);
+    SDL_SetRenderTarget(r_, was);
+    ++stats_.warmed;
 }
 
 void SdlCanvas::sprite(const Sprite& s, int frame, double x, double y, double xscale, double yscale, double angle,

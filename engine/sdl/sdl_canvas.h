@@ -110,9 +110,17 @@ public:
     // none) or, past the budget, leaves the frame incomplete even where it may not wait.
     // Null: a frame that may not wait makes what it lacks (a screenshot's last frame).
     void spread_work(Tasks* tasks) { spread_ = tasks; }
+    // With `on`, nothing is on the screen yet (the page's loading screen is up): a frame that may
+    // not wait makes what it lacks whatever its raster budget, a stand-in first for what comes in
+    // bands, so that the first frame can be shown.
+    void must_show(bool on) { must_show_ = on; }
     // Milliseconds this frame's draws spent making rasters and texts so far.
     double spent_ms() const { return spent_ms_; }
     bool incomplete() const { return incomplete_; }
+    // Whether the last frame drawn was put on the screen. After one held back, its drawing waits
+    // unsent in the renderer's queue; drawing anything elsewhere would send it to the screen (a
+    // browser shows a WebGL canvas drawn into even without a present), so nothing is warmed then.
+    void set_last_shown(bool shown) { last_shown_ = shown; }
     // Frees every cached texture.
     void drop_textures();
     // Frees the rasters and text textures not drawn in the last `frames` frames and neither drawn
@@ -135,6 +143,7 @@ public:
         // (their pixels and time), rasters handed over from the background, lines of text made,
         // and the drawing itself (begin to end)
         long drawn_rasters = 0, handed = 0, texts_made = 0;
+        long warmed = 0;  // rasters handed over that were drawn once out of sight (see warm())
         double drawn_px = 0, drawn_ms = 0, handed_px = 0, text_ms = 0, draw_ms = 0;
     };
     Stats stats() const;
@@ -161,6 +170,9 @@ private:
     };
     // `trim`: the texture may leave out wide see-through margins.
     static Made make_raster(const Sprite& s, int frame, int w, int h, bool trim);
+    // A raster made by the draw itself: counted against the frame's budget and in the figures,
+    // its time noted under `what`.
+    Made make_in_draw(const Sprite& s, int frame, int w, int h, const char* what);
     static void finish_raster(Made& m, bool trim);  // the order, the part to keep, opacity
     struct SpriteTex {
         std::vector<std::vector<Raster>> frames;
@@ -226,6 +238,14 @@ private:
     // left out being see-through.
     void copy_part(const Raster& r, SDL_Rect src, SDL_FRect dst);
     void take_pending(const PendingKey& k, const std::shared_ptr<Pending>& p);
+    // A texture handed over between frames, drawn once into a pixel out of sight: a browser's
+    // WebGL (ANGLE) puts a texture's pixels in place only when it is first drawn, so art made
+    // ready ahead would otherwise all arrive in the first frame that shows it (the first full
+    // frame of a room held one 100-190 ms frame at CPU 4x in software WebGL); drawn as it
+    // comes, each costs its own frame a little.
+    void warm(SDL_Texture* t);
+    SDL_Texture* warm_ = nullptr;
+    bool in_frame_ = false, last_shown_ = true;
     void post_raster(const Sprite& s, int frame, int bucket, Tasks& tasks);
     void evict();
     void set_transform_for_window();
@@ -292,6 +312,7 @@ private:
     std::unordered_map<std::string, TextTex> texts_;
     long frame_ = 0;
     double budget_ms_ = 12, spent_ms_ = 0;
+    bool must_show_ = false;
     std::chrono::steady_clock::time_point began_{};  // this frame's begin()
     Stats stats_;
 

@@ -539,6 +539,7 @@ public:
                 }
             }
             SDL_RenderPresent(ren_);
+            ++work_.presented;
             if (last) running_ = false;
             return !last;
         }
@@ -591,17 +592,20 @@ public:
         // Nor is anything shown at start-up before the first room that lasts: a room left at the
         // end of the frame that would be the first shown (the start-up room, one step long) would
         // only stand frozen while the workers make the next room's art. The window shows nothing
-        // until that art is ready (without workers the art is made between frames, and that
-        // frame is shown meanwhile).
-        const bool left_already = !shown_any_ && tasks_->threaded() && e_.room_name() != drawn_room;
+        // until that art is ready (without workers it is made as the next room's frames need it,
+        // while the page's loading screen stays up).
+        const bool left_already = !shown_any_ && e_.room_name() != drawn_room;
         bool first_shown = false;
         if ((canvas_.incomplete() || left_already) && !last) {
             ++held_frames_;
             ++held_total_;
+            canvas_.set_last_shown(false);
         } else {
             const Uint64 p0 = SDL_GetPerformanceCounter();
             SDL_RenderPresent(ren_);
             work_.present_ms += ms_since(p0);
+            ++work_.presented;
+            canvas_.set_last_shown(true);
             held_frames_ = 0;
             first_shown = !shown_any_;
             shown_any_ = true;
@@ -609,7 +613,10 @@ public:
         // stand-ins too are shown for at most a third of a second in a row; then a frame waits for
         // (or, without threads, makes) the art it lacks
         stand_in_frames_ = canvas_.stats().stand_ins > stand_ins_before ? stand_in_frames_ + 1 : 0;
-        canvas_.allow_incomplete(held_frames_ < 10 && stand_in_frames_ < 10);
+        // (without workers nothing is held before the first frame shown: the page's loading
+        // screen stays up until then, and a stand-in lets it go sooner)
+        canvas_.allow_incomplete((shown_any_ || tasks_->threaded()) && held_frames_ < 10 && stand_in_frames_ < 10);
+        canvas_.must_show(!shown_any_ && !tasks_->threaded());
         Uint64 t2 = SDL_GetPerformanceCounter();
         if (steps_ > 1) {
             // the whole frame: the step, its drawing and the present (the software renderer

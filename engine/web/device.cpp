@@ -24,8 +24,10 @@ EM_JS(void, gb_vibrate, (int ms), {
     try { if (navigator.vibrate) navigator.vibrate(ms); } catch (e) {}
 });
 EM_JS(void, gb_set_steering_shown, (int on), { Module.grimbeakTouchSteering = !!on; });
-// WebGL as SDL's renderer asks for it, tried on a canvas of its own
+// WebGL as SDL's renderer asks for it, tried on a canvas of its own (the page tries it while the
+// game downloads)
 EM_JS(int, gb_has_webgl, (), {
+    if (typeof Module.grimbeakWebGL === 'boolean') return Module.grimbeakWebGL ? 1 : 0;
     try {
         var c = document.createElement('canvas');
         var ok = !!(c.getContext('webgl') || c.getContext('experimental-webgl'));

@@ -266,6 +266,16 @@ await test('taps skip a seen story and move through the menus to a level; swipe,
   await waitPlayer(p);
   await p.eval('history.back(), 1');
   await waitRoom(p, 'rmLevelSelect');
+  // in the menus it goes back at once (a press, not the level's two-second hold)
+  await waitSteps(p, 10);
+  // the next back press needs a gesture in between (a key the game does not use)
+  for (const type of ['keyDown', 'keyUp']) await p.send('Input.dispatchKeyEvent', { type, key: 'Shift', code: 'ShiftLeft', windowsVirtualKeyCode: 16 });
+  await waitSteps(p, 10);
+  const before = await p.eval('Module._grimbeak_steps()');
+  await p.eval('history.back(), 1');
+  await waitRoom(p, 'rmMainMenu');
+  const took = (await p.eval('Module._grimbeak_steps()')) - before;
+  check(took < 45, `the level select went back ${took} steps after the back button (a level's hold is 69)`);
 });
 
 await test('the music switch is remembered', async (keep) => {
@@ -655,8 +665,8 @@ await test('a first visit moves every file over the wire once, compressed; a rep
   for (const r of first) count[r.path] = (count[r.path] ?? 0) + 1;
   const twice = Object.entries(count).filter(([, n]) => n > 1).map(([f, n]) => `${f} ${n} times`);
   check(twice.length === 0, `sent more than once: ${twice.join(', ')}`);
-  const program = first.filter((r) => /grimbeak-[0-9a-f]{16}\.(wasm|data|js|rest)$/.test(r.path));
-  check(program.length === 4, `the program's files: ${program.map((r) => r.path).join(', ')}`);
+  const program = first.filter((r) => /grimbeak-[0-9a-f]{16}\.(wasm|data|js|menus|rest)$/.test(r.path));
+  check(program.length === 5, `the program's files: ${program.map((r) => r.path).join(', ')}`);
   check(program.every((r) => r.encoding === 'br' || r.encoding === 'gzip'), `sent uncompressed: ${program.filter((r) => !r.encoding).map((r) => r.path)}`);
   const bytes = first.reduce((n, r) => n + r.bytes, 0);
   figures.push(`first visit: ${first.length} files, ${(bytes / 1048576).toFixed(2)} MB over the wire ` +
@@ -796,6 +806,41 @@ await test('the story and the main menu play before the rest of the art arrives;
   check(!(await q.eval('!!(Module.timing && Module.timing.firstFrame)')) && held, 'the level started without its art');
   await q.send('Fetch.continueRequest', { requestId: held });
   await waitPlayer(q);
+});
+
+await test('the story plays before the menus\' art and fonts arrive; its end waits for them, as does a start in the menu', async (keep) => {
+  // the menus' package is held at the server's door (and so the rest, which follows it)
+  let held = null;
+  const hold = async (q) => {
+    q.listeners.push((m) => { if (m.method === 'Fetch.requestPaused') held = m.params.requestId; });
+    await q.send('Fetch.enable', { patterns: [{ urlPattern: '*.menus' }] });
+  };
+  const p = keep(await openFailing('?seed=3', { before: hold }));
+  await p.waitFor('window.Module && Module.timing && Module.timing.firstFrame', LOAD_MS, 'the first frame');
+  await waitRoom(p, 'rmStory');
+  check(held && !(await p.eval('Module.grimbeakPackages')), 'the menus\' art was not held back');
+  // the story's pictures and its chicken come with the start: all of it plays (at full speed)
+  await p.eval('Module._grimbeak_turbo(1), 1');
+  await p.waitFor('JSON.parse(Module.UTF8ToString(Module._grimbeak_stats())).waiting_for === "rmMainMenu"', ROOM_MS, 'the wait for the main menu');
+  await p.eval('Module._grimbeak_turbo(0), 1');
+  const s0 = await steps(p);
+  check(s0 > 600, `the story ended after ${s0} steps`);
+  await sleep(500);
+  check(await room(p) === 'rmStory' && await steps(p) === s0, 'the game went on while waiting for the menus\' art');
+  check(!(await p.eval('FS.analyzePath("/fonts/Dosis-Bold.otf").exists')), 'a font of the menus was there before its package');
+  await p.send('Fetch.continueRequest', { requestId: held });
+  await waitRoom(p, 'rmMainMenu');
+  await waitSteps(p, s0 + 18);
+  check(await p.eval('new TextDecoder().decode(FS.readFile("/assets/sprites/menus/bg_menu.svg")).length') > 1000, 'the menu\'s art is not the real one');
+  // a start in the main menu waits on the loading screen until the menus' art is here
+  held = null;
+  const q = keep(await openFailing('?seed=3&room=rmMainMenu', { before: hold }));
+  await q.waitFor('window.grimbeakLoad && window.grimbeakLoad.fraction >= 0.95', LOAD_MS, 'the loading screen waiting for the menus\' art');
+  await sleep(500);
+  check(!(await q.eval('!!(Module.timing && Module.timing.firstFrame)')) && held, 'the main menu started without its art');
+  await q.send('Fetch.continueRequest', { requestId: held });
+  await waitRoom(q, 'rmMainMenu');
+  await waitSteps(q, 18);
 });
 
 await test('a damaged rest of the art is refused and fetched again; the game plays on meanwhile', async (keep) => {

@@ -1,8 +1,8 @@
 // Finishes the site folder after the build:
-// - the program, its wasm, its data and the rest of the art get names carrying a version made
-//   from their contents (grimbeak-VERSION.js, .wasm, .data, .rest), so that any cache may keep
-//   them for good and a page can never mix files of two builds; the page is told their names,
-//   sizes and SHA-256 digests and checks what arrives;
+// - the program, its wasm, its data and the two packages of art that follow it get names carrying
+//   a version made from their contents (grimbeak-VERSION.js, .wasm, .data, .menus, .rest), so that
+//   any cache may keep them for good and a page can never mix files of two builds; the page is
+//   told their names, sizes and SHA-256 digests (and the title font's) and checks what arrives;
 // - the service worker, with the list of every file, caches the whole game for offline play;
 // - every file gets a brotli (.br) and a gzip (.gz) copy beside it, for hosts that serve those
 //   to browsers that accept them (README: hosting the site).
@@ -17,23 +17,32 @@ const [site, out, zcache] = process.argv.slice(2);
 if (!site || !out) { console.error('usage: finish.mjs SITE_DIR BUILD_OUT_DIR [COMPRESSED_CACHE_DIR]'); process.exit(2); }
 const sha = (buf) => createHash('sha256').update(buf).digest('hex');
 
-// The rest of the art (tools/web/split.mjs left it in OUT/rest), packed in one file the page
-// unpacks into the program's files: a 4-byte little-endian length, that many bytes of JSON
-// ([[path below /assets, size], ...]), then the files' bodies in that order.
-function packRest(dir) {
-  const list = readFileSync(join(dir, 'later.txt'), 'utf8').split('\n').filter(Boolean);
-  const bodies = list.map((f) => readFileSync(join(dir, f)));
+// The art that follows the start (tools/web/split.mjs left it in OUT/later), each package packed
+// in one file the page unpacks into the program's files: a 4-byte little-endian length, that
+// many bytes of JSON ([[path as the program reads it, size], ...]), then the files' bodies in
+// that order.
+const laterDir = join(out, 'later');
+const laterList = readFileSync(join(laterDir, 'later.txt'), 'utf8').split('\n').filter(Boolean).map((l) => l.split(' '));
+function pack(pkg) {
+  const list = laterList.filter(([p, path]) => p === pkg && existsSync(join(laterDir, pkg, path.slice(1)))).map(([, path]) => path);
+  const bodies = list.map((f) => readFileSync(join(laterDir, pkg, f.slice(1))));
   const head = Buffer.from(JSON.stringify(list.map((f, i) => [f, bodies[i].length])));
   const len = Buffer.alloc(4);
   len.writeUInt32LE(head.length);
   return Buffer.concat([len, head, ...bodies]);
 }
 
-// the program's four files, versioned together
-const parts = ['js', 'wasm', 'data', 'rest'];
-const bodies = Object.fromEntries(parts.map((k) => [k, k === 'rest' ? packRest(join(out, 'rest')) : readFileSync(join(out, `grimbeak.${k}`))]));
+// the loading screen's title font (the menus' too), which the page hands to the program
+mkdirSync(join(site, 'fonts'), { recursive: true });
+const titles = existsSync(join(laterDir, 'title')) ? readdirSync(join(laterDir, 'title')) : [];
+for (const f of titles) writeFileSync(join(site, 'fonts', f), readFileSync(join(laterDir, 'title', f)));
+
+// the program's files, versioned together
+const parts = ['js', 'wasm', 'data', 'menus', 'rest'];
+const bodies = Object.fromEntries(parts.map((k) => [k, k === 'menus' || k === 'rest' ? pack(k) : readFileSync(join(out, `grimbeak.${k}`))]));
 const set = createHash('sha256');
 for (const k of parts) set.update(k).update(sha(bodies[k]));
+for (const f of titles) set.update(f).update(sha(readFileSync(join(site, 'fonts', f))));
 const version = set.digest('hex').slice(0, 16);
 const build = { version, files: {} };
 for (const k of parts) {
@@ -41,6 +50,12 @@ for (const k of parts) {
   writeFileSync(join(site, name), bodies[k]);
   build[k] = name;
   build.files[name] = { size: bodies[k].length, sha256: sha(bodies[k]) };
+}
+if (titles.length) {
+  const body = readFileSync(join(site, 'fonts', titles[0]));
+  build.title = `fonts/${titles[0]}`;
+  build.titlePath = `/fonts/${titles[0]}`;
+  build.files[build.title] = { size: body.length, sha256: sha(body) };
 }
 
 // the page learns the names and digests

@@ -4,7 +4,7 @@
 // turns, the same way, each from its own server, ROUNDS times:
 //   node tools/web/slow_phone.mjs [--rounds N] SITE_DIR [SITE_DIR...]
 // First visit (storage and caches empty): the loading screen with its progress, the story's first
-// frame, the story's music made (its track ready to play), the rest of the art arrived (sites that
+// frame, the story's music made (its track ready to play), the menus' art and the rest of the art arrived (sites that
 // split their data), every file kept by the service worker; the bytes that crossed the wire before
 // the story's first frame and the floor they set at that bandwidth. Repeat visit (from the service
 // worker, the story seen before): the first frame, a tap on the story, and the main menu usable (its
@@ -72,6 +72,7 @@ export async function measure(browser, srv) {
   const firstAt = t0 + f.first;
   await p.waitFor('window.__slow.music', LIMIT, "the story's music");
   f.music = await p.eval('window.__slow.music');
+  f.menus = await p.eval('(Module.timing && Module.timing.menusArrived) || 0');
   f.rest = await p.eval('(Module.timing && Module.timing.restArrived) || 0');
   if (!f.rest && await p.eval('!!document.querySelector("#wait")')) {
     await p.waitFor('Module.timing.restArrived', LIMIT, 'the rest of the art');
@@ -80,7 +81,8 @@ export async function measure(browser, srv) {
   await p.waitFor(`navigator.serviceWorker.ready.then(function (r) { return r.active && r.active.state === 'activated' && performance.now(); })`, LIMIT, 'the service worker');
   f.cached = await p.eval('performance.now()');
   const ok = srv.requests().filter((r) => r.status === 200);
-  f.needed = ok.filter((r) => r.t <= firstAt && !/\.rest$/.test(r.path)).reduce((n, r) => n + r.bytes, 0);
+  // (the art that follows the start may already be on its way when the first frame comes)
+  f.needed = ok.filter((r) => r.t <= firstAt && !/\.(menus|rest)$/.test(r.path)).reduce((n, r) => n + r.bytes, 0);
   f.all = ok.reduce((n, r) => n + r.bytes, 0);
   // the story once to its end at full speed, so that the repeat visit may skip it
   await p.send('Emulation.setCPUThrottlingRate', { rate: 1 });
@@ -113,7 +115,7 @@ const s = (ms) => (ms / 1000).toFixed(1) + ' s';
 const mb = (n) => (n / 1048576).toFixed(2) + ' MB';
 export function describe(f) {
   return `first visit: loading screen ${s(f.shown)}, story's first frame ${s(f.first)}, story's music ${s(f.music)}, ` +
-    (f.rest ? `rest of the art ${s(f.rest)}, ` : '') + `all kept by the service worker ${s(f.cached)}; ` +
+    (f.menus ? `menus' art ${s(f.menus)}, ` : '') + (f.rest ? `rest of the art ${s(f.rest)}, ` : '') + `all kept by the service worker ${s(f.cached)}; ` +
     `${mb(f.needed)} before the story's first frame (floor ${s(f.needed / BANDWIDTH * 1000)} at 1.6 Mbit/s), ${mb(f.all)} in all. ` +
     `Repeat visit: first frame ${s(f.again)}, a tap on the story at ${s(f.tap)}, main menu usable ${s(f.menu)}` +
     (f.againRest ? `, rest of the art ${s(f.againRest)}` : '') + ` (${mb(f.againBytes)} of the program over the wire)` +
